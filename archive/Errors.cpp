@@ -1,0 +1,13 @@
+#include "Errors.h"
+
+#include "Messages.h"
+
+#include <zlib.h>
+
+EReadError::EReadError() : Exception(Messages::StreamReadError) {}
+
+EWriteError::EWriteError() : Exception(Messages::StreamWriteError) {}
+
+EOutOfMemory::EOutOfMemory() : Exception(Messages::OutOfMemory) {}
+
+EZlibError::EZlibError(int zlibResult) : Exception(zError(zlibResult)), FResult(zlibResult) {}

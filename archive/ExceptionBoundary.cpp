@@ -1,0 +1,18 @@
+#include "ExceptionBoundary.h"
+
+#include <QCoreApplication>
+#include <QtGlobal>
+
+void DeliverException(std::exception_ptr error) noexcept {
+    if (auto* handler = dynamic_cast<IExceptionHandler*>(QCoreApplication::instance())) {
+        handler->HandleException(error);
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    } catch (...) {
+        qWarning("unknown exception");
+    }
+}

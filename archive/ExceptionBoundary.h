@@ -1,0 +1,30 @@
+#pragma once
+
+#include <exception>
+#include <utility>
+
+// Qt does not allow exceptions to unwind through its frames, so every place where Qt calls into the
+// program's code (event handlers, event filters, model requests) runs that code through Guarded().
+// An exception that escapes is handed to the application object, which is the one place that
+// shows it to the user.
+
+class IExceptionHandler {
+public:
+    virtual void HandleException(std::exception_ptr error) noexcept = 0;
+
+protected:
+    ~IExceptionHandler() = default;
+};
+
+// Hands the exception to the running application when it implements IExceptionHandler; without one
+// (a bare QCoreApplication in a tool) the message goes to the log.
+void DeliverException(std::exception_ptr error) noexcept;
+
+template <class F>
+void Guarded(F&& code) noexcept {
+    try {
+        std::forward<F>(code)();
+    } catch (...) {
+        DeliverException(std::current_exception());
+    }
+}

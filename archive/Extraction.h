@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TFileData.h"
+
+#include <QString>
+
+// Writes the content of entry, read from the archive at archivePath, to destinationPath, which is
+// created or replaced. Exactly entry.OriginalSize bytes (read as an unsigned 32-bit count) are
+// written: copied as stored from entry.Offset when CompressedSize is 0, otherwise inflated from
+// the zlib stream starting there. CompressedSize bounds nothing. The inflater, the destination and
+// the archive are closed in that order on every path. After a failure the destination keeps the
+// complete buffers written before it.
+//
+// Throws:
+// - EOpenError  "ファイル %s は開けません。 %s ": the archive cannot be opened;
+// - ECreateError "ファイル "%s" を作成できません。%s": the destination cannot be created, or is the
+//   archive itself under any name (refused before anything is truncated);
+// - EReadError  "ストリームからの読み取りエラー": the stored or inflated data ends early;
+// - EWriteError "ストリームへの書き込みエラー": the destination takes fewer bytes than written;
+// - EZlibError  with zlib's own text ("data error", "need dictionary", ...).
+void ExtractEntry(const QString& archivePath, const TFileData& entry, const QString& destinationPath);

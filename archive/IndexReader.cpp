@@ -1,0 +1,79 @@
+#include "IndexReader.h"
+
+#include "Errors.h"
+#include "Messages.h"
+#include "StrmHelper.h"
+#include "TFileStream.h"
+
+#include <array>
+#include <new>
+
+namespace {
+
+constexpr std::size_t HeaderTagSize = 4;
+// Per record: four values before the data offset and one after the sizes that nothing uses.
+constexpr std::int64_t LeadingSkip = 4;
+constexpr int LeadingSkipCount = 4;
+constexpr std::int64_t TrailingSkip = 4;
+
+void ExpectTag(TFileStream& stream, const char (&tag)[HeaderTagSize + 1]) {
+    std::array<char, HeaderTagSize> bytes{};
+    stream.ReadBuffer(bytes.data(), bytes.size());
+    if (!std::equal(bytes.begin(), bytes.end(), tag))
+        throw EFormatError(Messages::UnknownId);
+}
+
+void SizeEntries(std::vector<TFileData>& files, std::int32_t count, std::uint64_t memoryBudget) {
+    if (count < 0)
+        throw ERangeError(Messages::RangeCheckError);
+    if (IndexMemoryCost(static_cast<std::uint64_t>(count)) > memoryBudget)
+        throw EOutOfMemory();
+    try {
+        files.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+void ReadRecords(TFileStream& stream, std::vector<TFileData>& files) {
+    for (TFileData& entry : files) {
+        for (int i = 0; i < LeadingSkipCount; ++i)
+            stream.Seek(LeadingSkip, TSeekOrigin::Current);
+        entry.Offset = ReadInt64(stream);
+        entry.CompressedSize = ReadInt32(stream);
+        entry.OriginalSize = ReadInt32(stream);
+        stream.Seek(TrailingSkip, TSeekOrigin::Current);
+    }
+}
+
+// Names are stored in the system's 8-bit encoding, which is UTF-8 here; bytes that are not valid
+// UTF-8 become U+FFFD, the same way for every name.
+QString DecodeName(const AnsiString& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+void ReadNames(TFileStream& stream, std::vector<TFileData>& files) {
+    for (TFileData& entry : files) {
+        const std::uint16_t length = ReadUInt16(stream);
+        entry.FileName = DecodeName(ReadAnsiString(stream, length));
+    }
+}
+
+} // namespace
+
+std::uint64_t IndexMemoryCost(std::uint64_t count) {
+    return count * (sizeof(TFileData) + sizeof(PFileData));
+}
+
+void ReadArchiveIndex(const QString& path, std::vector<TFileData>& files, std::uint64_t memoryBudget) {
+    TFileStream stream = TFileStream::OpenRead(path);
+    ExpectTag(stream, "BTDX");
+    if (ReadInt32(stream) != 1)
+        throw EFormatError(Messages::UnsupportedVersion);
+    ExpectTag(stream, "GNRL");
+    SizeEntries(files, ReadInt32(stream), memoryBudget);
+    const std::int64_t nameTableOffset = ReadInt64(stream);
+    ReadRecords(stream, files);
+    stream.Seek(nameTableOffset, TSeekOrigin::Beginning);
+    ReadNames(stream, files);
+}

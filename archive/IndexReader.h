@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TFileData.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// Reads the index of the archive at path into files, which must be empty. The file is read from
+// its header through its records to its name table, field by field, and is closed before
+// returning, on every path.
+//
+// What files holds when this throws:
+// - empty, when the failure comes before the entry count is known;
+// - the full entry count, when it comes later: the entries before the failure point filled, the
+//   rest zeroed with empty names.
+//
+// Throws:
+// - EOpenError  "ファイル %s は開けません。 %s ": the file cannot be opened, or is a folder;
+// - EFormatError "Error: Unknown ID": the magic is not "BTDX" or the type tag is not "GNRL";
+// - EFormatError "Error: Unsupported version": the version is not 1;
+// - EReadError  "ストリームからの読み取りエラー": the file ends before a field (header, records, names);
+// - ERangeError "範囲チェックエラー": a negative entry count;
+// - EOutOfMemory "メモリが足りません": the entries (and the filtered view they imply) need more than
+//   memoryBudget bytes, or cannot be allocated.
+void ReadArchiveIndex(const QString& path, std::vector<TFileData>& files, std::uint64_t memoryBudget);
+
+// The memory that an index of count entries takes: the entry array and a full filtered view.
+std::uint64_t IndexMemoryCost(std::uint64_t count);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every text the program shows to the user, in one place, so that each exists exactly once.
+namespace Messages {
+
+inline constexpr std::string_view UnknownId = "Error: Unknown ID";
+inline constexpr std::string_view UnsupportedVersion = "Error: Unsupported version";
+inline constexpr std::string_view StreamReadError = "ストリームからの読み取りエラー";
+inline constexpr std::string_view StreamWriteError = "ストリームへの書き込みエラー";
+inline constexpr std::string_view RangeCheckError = "範囲チェックエラー";
+inline constexpr std::string_view OutOfMemory = "メモリが足りません";
+inline constexpr std::string_view ArgumentOutOfRange = "引数が範囲外です";
+
+// A file that cannot be opened for reading: the full path, then the system's text for the cause.
+std::string CannotOpen(std::string_view fullPath, std::string_view reason);
+
+// A file that cannot be created for writing: the full path, then the system's text for the cause.
+std::string CannotCreate(std::string_view fullPath, std::string_view reason);
+
+} // namespace Messages

@@ -1,0 +1,185 @@
+#include "TFileStream.h"
+
+#include "Errors.h"
+#include "Messages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t BufferSize = 64 * 1024;
+// Reads at least this large bypass the buffer: they are bulk copies, not index fields.
+constexpr std::size_t DirectReadSize = 4 * 1024;
+constexpr std::size_t CopyBufferSize = 61440;
+
+std::string FullPath(const QString& path) {
+    return QFileInfo(path).absoluteFilePath().toStdString();
+}
+
+std::string SystemText(int error) {
+    return std::strerror(error);
+}
+
+// O_NONBLOCK keeps a FIFO or a terminal from stalling the window: opening and reading them either
+// succeed at once or fail at once.
+int OpenHandle(const QString& path, int flags) {
+    const QByteArray name = QFile::encodeName(path);
+    int handle;
+    do {
+        handle = ::open(name.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (handle < 0 && errno == EINTR);
+    return handle;
+}
+
+struct stat StatHandle(int handle) {
+    struct stat status {};
+    if (::fstat(handle, &status) != 0)
+        status.st_mode = 0;
+    return status;
+}
+
+} // namespace
+
+TFileStream TFileStream::OpenRead(const QString& path) {
+    const int handle = OpenHandle(path, O_RDONLY);
+    if (handle < 0)
+        throw EOpenError(Messages::CannotOpen(FullPath(path), SystemText(errno)));
+    TFileStream stream(handle);
+    // Linux opens folders for reading; nothing in one can be read as a file.
+    if (S_ISDIR(StatHandle(handle).st_mode))
+        throw EOpenError(Messages::CannotOpen(FullPath(path), SystemText(EISDIR)));
+    return stream;
+}
+
+TFileStream TFileStream::Create(const QString& path, std::optional<TFileIdentity> keep) {
+    // Not O_TRUNC: the file must be identified before anything in it is destroyed.
+    const int handle = OpenHandle(path, O_WRONLY | O_CREAT);
+    if (handle < 0)
+        throw ECreateError(Messages::CannotCreate(FullPath(path), SystemText(errno)));
+    TFileStream stream(handle);
+    if (keep && stream.Identity() == *keep)
+        throw ECreateError(Messages::CannotCreate(FullPath(path), SystemText(EBUSY)));
+    if (S_ISREG(StatHandle(handle).st_mode) && ::ftruncate(handle, 0) != 0)
+        throw ECreateError(Messages::CannotCreate(FullPath(path), SystemText(errno)));
+    return stream;
+}
+
+TFileStream::TFileStream(TFileStream&& other) noexcept
+    : FHandle(std::exchange(other.FHandle, -1)), FPosition(other.FPosition), FBuffer(std::move(other.FBuffer)),
+      FBufferStart(other.FBufferStart), FBufferLength(std::exchange(other.FBufferLength, 0)) {}
+
+TFileStream& TFileStream::operator=(TFileStream&& other) noexcept {
+    if (this != &other) {
+        if (FHandle >= 0)
+            ::close(FHandle);
+        FHandle = std::exchange(other.FHandle, -1);
+        FPosition = other.FPosition;
+        FBuffer = std::move(other.FBuffer);
+        FBufferStart = other.FBufferStart;
+        FBufferLength = std::exchange(other.FBufferLength, 0);
+    }
+    return *this;
+}
+
+TFileStream::~TFileStream() {
+    if (FHandle >= 0)
+        ::close(FHandle);
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) noexcept {
+    if (origin == TSeekOrigin::Beginning) {
+        FPosition = offset;
+    } else if (__builtin_add_overflow(FPosition, offset, &FPosition)) {
+        FPosition = offset < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    }
+    return FPosition;
+}
+
+std::size_t TFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t count) const {
+    auto* out = static_cast<std::byte*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const auto available = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() - position);
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, available));
+        if (wanted == 0)
+            break;
+        const ssize_t got = ::pread(FHandle, out + done, wanted, static_cast<off_t>(position));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+        position += got;
+    }
+    return done;
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+    if (FPosition < 0)
+        return 0;
+    const std::size_t done = count >= DirectReadSize ? ReadAt(FPosition, buffer, count)
+                                                     : ReadThroughBuffer(buffer, count);
+    FPosition += static_cast<std::int64_t>(done);
+    return done;
+}
+
+std::size_t TFileStream::ReadThroughBuffer(void* buffer, std::size_t count) {
+    const bool inBuffer = FPosition >= FBufferStart &&
+                          static_cast<std::uint64_t>(FPosition - FBufferStart) + count <= FBufferLength;
+    if (!inBuffer) {
+        if (!FBuffer)
+            FBuffer = std::make_unique_for_overwrite<std::byte[]>(BufferSize);
+        FBufferStart = FPosition;
+        FBufferLength = ReadAt(FPosition, FBuffer.get(), BufferSize);
+    }
+    const std::size_t offset = static_cast<std::size_t>(FPosition - FBufferStart);
+    const std::size_t available = FBufferLength > offset ? FBufferLength - offset : 0;
+    const std::size_t done = std::min(count, available);
+    std::memcpy(buffer, FBuffer.get() + offset, done);
+    return done;
+}
+
+std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
+    const auto* in = static_cast<const std::byte*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(FHandle, in + done, count - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        done += static_cast<std::size_t>(put);
+    }
+    return done;
+}
+
+void TFileStream::WriteBuffer(const void* buffer, std::size_t count) {
+    if (Write(buffer, count) != count)
+        throw EWriteError();
+}
+
+void TFileStream::CopyFrom(TInputStream& source, std::uint64_t count) {
+    if (count == 0)
+        return;
+    const auto bufferSize = static_cast<std::size_t>(std::min<std::uint64_t>(count, CopyBufferSize));
+    const auto buffer = std::make_unique_for_overwrite<std::byte[]>(bufferSize);
+    while (count > 0) {
+        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count, bufferSize));
+        source.ReadBuffer(buffer.get(), chunk);
+        WriteBuffer(buffer.get(), chunk);
+        count -= chunk;
+    }
+}
+
+TFileIdentity TFileStream::Identity() const {
+    const struct stat status = StatHandle(FHandle);
+    return {status.st_dev, status.st_ino};
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TInputStream.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <sys/types.h>
+
+enum class TSeekOrigin { Beginning, Current };
+
+// Which file a stream is open on, whatever path led there (hard and symbolic links included).
+struct TFileIdentity {
+    dev_t Device;
+    ino_t Inode;
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+// A file opened for reading or created for writing, with 64-bit positions. Small reads are served
+// from a buffer of its own, so reading an index field by field does not cost a system call each;
+// large reads go straight to the file. The file is closed when the stream is destroyed.
+class TFileStream final : public TInputStream {
+public:
+    // Opens an existing file for reading, at position 0. Opening never blocks, whatever kind of
+    // file the path names. Throws EOpenError ("ファイル %s は開けません。 %s ") when the file
+    // cannot be opened or is a folder.
+    static TFileStream OpenRead(const QString& path);
+
+    // Creates path for writing, or replaces the file already there. A file identical to `keep`
+    // (typically the archive being read) is refused before anything is truncated. Never blocks.
+    // Throws ECreateError ("ファイル "%s" を作成できません。%s").
+    static TFileStream Create(const QString& path, std::optional<TFileIdentity> keep = std::nullopt);
+
+    TFileStream(TFileStream&& other) noexcept;
+    TFileStream& operator=(TFileStream&& other) noexcept;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+    ~TFileStream() override;
+
+    // Moves the read position and returns it. Never fails: a position past the end (or before
+    // the start) shows up as a failure of the next read.
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) noexcept;
+    std::int64_t Position() const noexcept { return FPosition; }
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+
+    // Writes at the end of what was written so far; returns how many bytes the file took.
+    std::size_t Write(const void* buffer, std::size_t count);
+
+    // Writes exactly count bytes. Throws EWriteError when the file takes fewer.
+    void WriteBuffer(const void* buffer, std::size_t count);
+
+    // Copies exactly count bytes from source, through one buffer of at most 61,440 bytes. A read
+    // that fails writes nothing of its buffer, so after a failure the file holds exactly the
+    // complete buffers copied before it. Throws EReadError or EWriteError.
+    void CopyFrom(TInputStream& source, std::uint64_t count);
+
+    TFileIdentity Identity() const;
+
+private:
+    explicit TFileStream(int handle) noexcept : FHandle(handle) {}
+    std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count) const;
+    std::size_t ReadThroughBuffer(void* buffer, std::size_t count);
+
+    int FHandle = -1;
+    std::int64_t FPosition = 0;
+    std::unique_ptr<std::byte[]> FBuffer;
+    std::int64_t FBufferStart = 0;
+    std::size_t FBufferLength = 0;
+};
