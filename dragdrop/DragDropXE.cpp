@@ -1,0 +1,147 @@
+#include "DragDropXE.h"
+
+#include "ExceptionBoundary.h"
+
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+#include <sys/stat.h>
+
+namespace {
+
+bool CarriesLocalFiles(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls())
+        return false;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return true;
+    return false;
+}
+
+// A path whose attributes cannot be read counts as a folder, so it is never opened as a file.
+bool IsFolder(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode);
+}
+
+bool IsAncestorOf(const QObject* ancestor, const QObject* object) {
+    for (const QObject* o = object; o != nullptr; o = o->parent())
+        if (o == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TDragDrop::TDragDrop(QObject* AOwner) : QObject(AOwner) {}
+
+TDragDrop::~TDragDrop() {
+    // A control that owns this component is being destroyed with it and needs nothing back; one
+    // that outlives it gets its own drop handling back.
+    if (FControl && !IsAncestorOf(FControl, this))
+        Detach();
+}
+
+void TDragDrop::Loaded() {
+    if (!FControl)
+        SetControl(nullptr);
+}
+
+void TDragDrop::SetControl(QWidget* Value) {
+    if (Value == nullptr)
+        Value = qobject_cast<QWidget*>(parent());
+    if (Value == FControl)
+        return;
+    Detach();
+    FControl = Value;
+    if (!FControl)
+        return;
+    FOrgAcceptDrops = FControl->acceptDrops();
+    FControl->installEventFilter(this);
+    FControl->setAcceptDrops(true);
+}
+
+void TDragDrop::Detach() {
+    if (!FControl)
+        return;
+    FControl->removeEventFilter(this);
+    FControl->setAcceptDrops(FOrgAcceptDrops);
+    FControl = nullptr;
+}
+
+bool TDragDrop::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched != FControl)
+        return QObject::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(Event);
+        if (!CarriesLocalFiles(drag->mimeData()))
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(Event);
+        if (!CarriesLocalFiles(drop->mimeData()))
+            return false;
+        std::exception_ptr failure;
+        try {
+            WMDropFiles(*drop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Returning releases the drop; whatever follows runs from the event loop afterwards.
+        drop->acceptProposedAction();
+        if (failure)
+            QMetaObject::invokeMethod(this, [failure] { DeliverException(failure); }, Qt::QueuedConnection);
+        else if (!FFiles.isEmpty())
+            QMetaObject::invokeMethod(this, [this] { Guarded([this] { CompleteDrop(); }); }, Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        return QObject::eventFilter(Watched, Event);
+    }
+}
+
+void TDragDrop::WMDropFiles(const QDropEvent& Drop) {
+    FFileName.clear();
+    FDirectories.clear();
+    FFiles.clear();
+    for (const QUrl& url : Drop.mimeData()->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (IsFolder(path)) {
+            if (FAllowDir) {
+                DoDropFile(path, false);
+                FDirectories.append(path);
+            }
+        } else if (FAllowFile) {
+            DoDropFile(path, true);
+            FFiles.append(path);
+        }
+    }
+    if (FFiles.isEmpty())
+        FDirectories.clear();
+    else
+        FFileName = FFiles.first();
+}
+
+// A completion that throws leaves the lists holding the drop's paths until the next drop.
+void TDragDrop::CompleteDrop() {
+    DoDropFilesComplete();
+    FDirectories.clear();
+    FFiles.clear();
+}
+
+void TDragDrop::DoDropFile(const QString& Path, bool IsFile) {
+    if (FOnDropFile)
+        FOnDropFile(this, Path, IsFile);
+}
+
+void TDragDrop::DoDropFilesComplete() {
+    if (FOnDropFilesComplete)
+        FOnDropFilesComplete(this);
+}

@@ -1,0 +1,209 @@
+#include "DragDropXE.h"
+#include "DropEvents.h"
+#include "QtPrinters.h"
+#include "RecordingApplication.h"
+#include "TempFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+// A window with a drop target attached as its owner's layout would attach it, logging every event
+// together with what the component shows at that moment.
+class DropTarget : public testing::Test {
+protected:
+    DropTarget() {
+        FDrop = new TDragDrop(&FWindow);
+        FDrop->SetOnDropFile([this](QObject* sender, const QString& path, bool isFile) {
+            EXPECT_EQ(sender, FDrop);
+            EXPECT_FALSE((FDrop->Files() + FDrop->Directories()).contains(path)) << "listed before its event";
+            FLog << QString("%1 %2").arg(isFile ? "file" : "folder", Name(path));
+        });
+        FDrop->SetOnDropFilesComplete([this](QObject* sender) {
+            EXPECT_EQ(sender, FDrop);
+            FLog << QString("complete %1 files=%2 folders=%3")
+                        .arg(Name(FDrop->FileName()))
+                        .arg(FDrop->Files().size())
+                        .arg(FDrop->Directories().size());
+        });
+        FDrop->Loaded();
+    }
+
+    QString File(const QString& name) {
+        const QString path = FFolder.Path(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    }
+    QString Folder(const QString& name) {
+        EXPECT_TRUE(QDir(FFolder.Root()).mkpath(name));
+        return FFolder.Path(name);
+    }
+    QString Name(const QString& path) const { return QDir(FFolder.Root()).relativeFilePath(path); }
+
+    // Drops the paths on the window and lets the event loop run what the drop queued.
+    QStringList Drop(const QStringList& paths, QWidget* on = nullptr) {
+        FLog.clear();
+        FAccepted = DropPaths(on ? on : &FWindow, paths);
+        FLogDuringDrop = FLog;
+        QCoreApplication::processEvents();
+        return std::exchange(FLog, {});
+    }
+
+    void TearDown() override { EXPECT_EQ(RecordingApplication::Instance().TakeErrors(), QStringList{}); }
+
+    TempFolder FFolder;
+    QWidget FWindow;
+    TDragDrop* FDrop;
+    QStringList FLog;
+    QStringList FLogDuringDrop;
+    bool FAccepted = false;
+};
+
+TEST_F(DropTarget, StartsDetachedWithItsDefaultsAndAttachesToItsOwnerWhenLoaded) {
+    TDragDrop fresh(&FWindow);
+    EXPECT_FALSE(fresh.AllowDir());
+    EXPECT_TRUE(fresh.AllowFile());
+    EXPECT_EQ(fresh.Control(), nullptr);
+    EXPECT_EQ(FDrop->Control(), &FWindow);
+    EXPECT_TRUE(FWindow.acceptDrops());
+
+    QWidget other;
+    TDragDrop placed(&FWindow);
+    placed.SetControl(&other);
+    placed.Loaded(); // a control set in the layout is kept
+    EXPECT_EQ(placed.Control(), &other);
+}
+
+TEST_F(DropTarget, OneFileIsReportedThenCompletedAfterTheDropIsReleased) {
+    const QString archive = File("a.btdx");
+    EXPECT_EQ(Drop({archive}), (QStringList{"file a.btdx", "complete a.btdx files=1 folders=0"}));
+    EXPECT_TRUE(FAccepted);
+    EXPECT_EQ(FLogDuringDrop, QStringList{"file a.btdx"});
+    EXPECT_EQ(FDrop->FileName(), archive);
+    EXPECT_TRUE(FDrop->Files().isEmpty());
+    EXPECT_TRUE(FDrop->Directories().isEmpty());
+}
+
+TEST_F(DropTarget, WhatEachDropReportsDependsOnWhatItAccepts) {
+    const QString one = File("one.btdx");
+    const QString two = File("two.btdx");
+    const QString dir = Folder("dir");
+    const QString sub = Folder("sub");
+    const QString missing = FFolder.Path("missing");
+    struct Case {
+        const char* Label;
+        bool AllowDir;
+        bool AllowFile;
+        QStringList Paths;
+        QStringList Log;
+        QString FileName;
+    };
+    const Case cases[] = {
+        {"a folder and two files", false, true, {dir, one, two},
+         {"file one.btdx", "file two.btdx", "complete one.btdx files=2 folders=0"},
+         one},
+        {"only a folder", false, true, {dir}, {}, ""},
+        {"only folders, folders allowed", true, true, {dir, sub},
+         {"folder dir", "folder sub"}, ""},
+        {"folders and a file, folders allowed", true, true, {dir, two},
+         {"folder dir", "file two.btdx", "complete two.btdx files=1 folders=1"}, two},
+        {"files not allowed", true, false, {one, dir}, {"folder dir"}, ""},
+        {"files not allowed, files only", false, false, {one, two}, {}, ""},
+        {"an unreadable path counts as a folder", true, true, {missing}, {"folder missing"}, ""},
+        {"an unreadable path is not opened", false, true, {missing, two},
+         {"file two.btdx", "complete two.btdx files=1 folders=0"}, two},
+        {"a remote URL is not a path", false, true, {"https://example.invalid/x.btdx", one},
+         {"file one.btdx", "complete one.btdx files=1 folders=0"}, one},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        FDrop->SetAllowDir(c.AllowDir);
+        FDrop->SetAllowFile(c.AllowFile);
+        EXPECT_EQ(Drop(c.Paths), c.Log);
+        EXPECT_EQ(FDrop->FileName(), c.FileName);
+        EXPECT_TRUE(FDrop->Files().isEmpty());
+        EXPECT_TRUE(FDrop->Directories().isEmpty());
+    }
+}
+
+TEST_F(DropTarget, LongPathsArePassedWhole) {
+    QString name = "deep";
+    while (name.size() < 400)
+        name += "/a-folder-with-a-long-name";
+    Folder(name);
+    const QString file = File(name + "/archive.btdx");
+    ASSERT_GT(file.size(), 400);
+    Drop({file});
+    EXPECT_EQ(FDrop->FileName(), file);
+}
+
+TEST_F(DropTarget, DragsWithoutLocalFilesAreRefusedAndPassedOn) {
+    EXPECT_EQ(Drop({"https://example.invalid/a.btdx"}), QStringList{});
+    EXPECT_FALSE(FAccepted);
+
+    QMimeData text;
+    text.setText("just text");
+    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&FWindow, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(DropTarget, MovingToAnotherControlGivesTheFirstBackWhatItHad) {
+    const QString archive = File("a.btdx");
+    FDrop->SetControl(&FWindow); // the control already attached: nothing changes
+    EXPECT_EQ(Drop({archive}).size(), 2);
+
+    QWidget other;
+    FDrop->SetControl(&other);
+    EXPECT_EQ(FDrop->Control(), &other);
+    EXPECT_FALSE(FWindow.acceptDrops());
+    EXPECT_TRUE(other.acceptDrops());
+    EXPECT_EQ(Drop({archive}), QStringList{});
+    EXPECT_FALSE(FAccepted);
+    EXPECT_EQ(Drop({archive}, &other).size(), 2);
+
+    FDrop->SetControl(nullptr); // back to the owner
+    EXPECT_FALSE(other.acceptDrops());
+    EXPECT_EQ(Drop({archive}).size(), 2);
+}
+
+TEST_F(DropTarget, AControlThatOutlivesTheComponentGetsItsDropsBack) {
+    QWidget survivor;
+    auto* drop = new TDragDrop(&FWindow);
+    drop->SetControl(&survivor);
+    EXPECT_TRUE(survivor.acceptDrops());
+    delete drop;
+    EXPECT_FALSE(survivor.acceptDrops());
+    EXPECT_FALSE(DropPaths(&survivor, {File("a.btdx")}));
+}
+
+TEST_F(DropTarget, ExceptionsReachTheApplicationAfterTheDropIsReleased) {
+    const QString one = File("one.btdx");
+    const QString two = File("two.btdx");
+    FDrop->SetOnDropFile([&](QObject*, const QString& path, bool) {
+        if (path == two)
+            throw std::runtime_error("drop failed");
+    });
+    Drop({one, two});
+    EXPECT_TRUE(FAccepted);
+    EXPECT_EQ(RecordingApplication::Instance().TakeErrors(), QStringList{"drop failed"});
+    EXPECT_EQ(FDrop->Files(), QStringList{one}); // the drop ended at the failing path
+
+    FDrop->SetOnDropFile({});
+    FDrop->SetOnDropFilesComplete([](QObject*) { throw std::runtime_error("open failed"); });
+    Drop({two, one});
+    EXPECT_TRUE(FAccepted);
+    EXPECT_EQ(RecordingApplication::Instance().TakeErrors(), QStringList{"open failed"});
+    EXPECT_EQ(FDrop->FileName(), two);
+    EXPECT_EQ(FDrop->Files(), (QStringList{two, one})); // kept until the next drop
+
+    FDrop->SetOnDropFilesComplete({});
+    Drop({one});
+    EXPECT_TRUE(FDrop->Files().isEmpty());
+}
+
+} // namespace
