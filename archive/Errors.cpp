@@ -8,6 +8,8 @@ EReadError::EReadError() : Exception(Messages::StreamReadError) {}
 
 EWriteError::EWriteError() : Exception(Messages::StreamWriteError) {}
 
+EArgumentOutOfRange::EArgumentOutOfRange() : Exception(Messages::ArgumentOutOfRange) {}
+
 EOutOfMemory::EOutOfMemory() : Exception(Messages::OutOfMemory) {}
 
 EZlibError::EZlibError(int zlibResult) : Exception(zError(zlibResult)), FResult(zlibResult) {}

@@ -46,6 +46,12 @@ class ERangeError : public Exception {
     using Exception::Exception;
 };
 
+// An index outside a list.
+class EArgumentOutOfRange : public Exception {
+public:
+    EArgumentOutOfRange();
+};
+
 class EOutOfMemory : public Exception {
 public:
     EOutOfMemory();

@@ -95,7 +95,7 @@ bool TDragDrop::eventFilter(QObject* Watched, QEvent* Event) {
         // Returning releases the drop; whatever follows runs from the event loop afterwards.
         drop->acceptProposedAction();
         if (failure)
-            QMetaObject::invokeMethod(this, [failure] { DeliverException(failure); }, Qt::QueuedConnection);
+            DeliverExceptionLater(failure);
         else if (!FFiles.isEmpty())
             QMetaObject::invokeMethod(this, [this] { Guarded([this] { CompleteDrop(); }); }, Qt::QueuedConnection);
         return true;

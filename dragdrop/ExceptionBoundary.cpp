@@ -16,3 +16,8 @@ void DeliverException(std::exception_ptr error) noexcept {
         qWarning("unknown exception");
     }
 }
+
+void DeliverExceptionLater(std::exception_ptr error) noexcept {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [error] { DeliverException(error); }, Qt::QueuedConnection);
+}

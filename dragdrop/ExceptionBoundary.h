@@ -20,6 +20,10 @@ protected:
 // (a bare QCoreApplication in a tool) the message goes to the log.
 void DeliverException(std::exception_ptr error) noexcept;
 
+// The same, from the event loop once the current event is finished: for code that must not hold
+// what it is handling (a drop, a paint) while the error box is up.
+void DeliverExceptionLater(std::exception_ptr error) noexcept;
+
 template <class F>
 void Guarded(F&& code) noexcept {
     try {

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// What an error box showed.
+struct ShownBox {
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons Buttons;
+};
+
+// What the save dialog offered, and what the test answers it with.
+struct SaveDialogVisit {
+    QString SuggestedName; // the file name preset in the dialog's name box
+    QStringList NameFilters;
+    bool ConfirmsOverwrite = false;
+    bool Native = true;
+    bool Modal = false;
+    QWidget* Owner = nullptr;
+    int SidebarPlaces = -1;
+};
+
+struct Answered {
+    std::vector<ShownBox> Boxes;
+    std::vector<SaveDialogVisit> Dialogs;
+};
+
+// Runs code while answering every modal window it raises the way a user would: error boxes with
+// OK, the save dialog with saveTo (or Cancel when saveTo is empty). Returns what each showed.
+inline Answered AnswerModals(const std::function<void()>& code, const QString& saveTo = {}) {
+    Answered answered;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            answered.Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->objectName() == "sd") {
+            // Qt's own name for the dialog's file name box.
+            const auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+            answered.Dialogs.push_back({nameBox ? nameBox->text() : QString("(no name box)"),
+                                        dialog->nameFilters(), !dialog->testOption(QFileDialog::DontConfirmOverwrite),
+                                        !dialog->testOption(QFileDialog::DontUseNativeDialog), dialog->isModal(),
+                                        dialog->parentWidget(), static_cast<int>(dialog->sidebarUrls().size())});
+            if (saveTo.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(saveTo);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        }
+    });
+    timer.start();
+    code();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    return answered;
+}

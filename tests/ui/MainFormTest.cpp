@@ -1,0 +1,427 @@
+#include "ArchiveWriter.h"
+#include "DropEvents.h"
+#include "Errors.h"
+#include "Messages.h"
+#include "ModalAnswers.h"
+#include "QtPrinters.h"
+#include "TApplication.h"
+#include "TButtonedEdit.h"
+#include "TImageList.h"
+#include "TListView.h"
+#include "TempFiles.h"
+#include "UMainForm.h"
+
+#include <QAbstractItemModelTester>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The archive most tests drop: stored and compressed entries, nested names, in record order.
+Fixture::Archive Sample() {
+    Fixture::Archive archive;
+    archive.Entries = {
+        {"models\\armor\\helmet.obj", Fixture::Noise(3000, 1)},
+        {"textures\\sky.png", Fixture::Noise(200'000, 2), 6},
+        {"sound/fx:boom.wav", Fixture::Noise(100, 3)},
+        {"Armory.txt", Fixture::Noise(70'000, 4), 9},
+    };
+    return archive;
+}
+
+class MainWindow : public testing::Test {
+protected:
+    MainWindow() {
+        Form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    }
+
+    QString WriteArchive(const QString& name, const Fixture::Archive& archive) {
+        const QString path = Folder.Path(name);
+        Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
+        return path;
+    }
+
+    // Drops paths on the window as the desktop would; returns the error boxes it raised.
+    std::vector<ShownBox> Drop(const QStringList& paths) {
+        return AnswerModals([&] { EXPECT_TRUE(DropPaths(&Form, paths)); }).Boxes;
+    }
+
+    QStringList Row(int row) const {
+        QStringList cells;
+        for (int column = 0; column < List->model()->columnCount(); ++column)
+            cells << List->model()->index(row, column).data().toString();
+        return cells;
+    }
+    QStringList Names() const {
+        QStringList names;
+        for (int row = 0; row < List->model()->rowCount(); ++row)
+            names << List->model()->index(row, 0).data().toString();
+        return names;
+    }
+
+    void SelectRow(int row) {
+        const QRect rect = List->visualRect(List->model()->index(row, 0));
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    // Chooses Save As from the list's popup menu, opened by a right click on the selected row, and
+    // answers the save dialog with saveTo (Cancel when empty).
+    Answered SaveSelected(const QString& saveTo) {
+        return AnswerModals(
+            [&] {
+            const int row = List->SelectedIndex();
+            const QPoint at = row < 0 ? QPoint(10, 10) : List->visualRect(List->model()->index(row, 0)).center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, List->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(List->viewport(), &click);
+            if (Menu->isVisible()) {
+                Menu->hide();
+                SaveAs->trigger();
+            }
+            },
+            saveTo);
+    }
+
+    void Type(const QString& text) { QTest::keyClicks(Search, text); }
+
+    TempFolder Folder;
+    TMainForm Form;
+    TListView* List = Form.findChild<TListView*>("lvFiles");
+    TButtonedEdit* Search = Form.findChild<TButtonedEdit*>("edSearch");
+    QMenu* Menu = Form.findChild<QMenu*>("pmFiles");
+    QAction* SaveAs = Form.findChild<QAction*>("miSaveAs");
+};
+
+TEST_F(MainWindow, LaysOutItsControlsUnderTheirNames) {
+    EXPECT_EQ(Form.windowTitle(), "Tolvik unpacker");
+    EXPECT_EQ(Form.size(), QSize(635, 376));
+    EXPECT_EQ(Form.font().pixelSize(), 12);
+    EXPECT_EQ(List->geometry(), QRect(0, 0, 635, 344));
+    auto* panel = Form.findChild<QFrame*>("Panel1");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->geometry(), QRect(0, 344, 635, 32));
+    auto* label = Form.findChild<QLabel*>("Label1");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->geometry(), QRect(6, 9, 37, 12));
+    EXPECT_EQ(label->text(), "Search:");
+    EXPECT_EQ(label->buddy(), Search);
+    EXPECT_EQ(Search->geometry(), QRect(49, 6, 288, 20));
+    EXPECT_FALSE(Search->RightButtonVisible());
+    EXPECT_EQ(Search->text(), "");
+    EXPECT_EQ(List->accessibleName(), "Archive entries");
+    EXPECT_EQ(Search->accessibleName(), "Search");
+    EXPECT_NE(Form.findChild<QObject*>("DragDrop1"), nullptr);
+    EXPECT_TRUE(Form.acceptDrops());
+
+    ASSERT_EQ(Menu->actions().size(), 1);
+    EXPECT_EQ(Menu->actions().first(), SaveAs);
+    EXPECT_EQ(SaveAs->text(), "&Save As...");
+    EXPECT_EQ(List->PopupMenu(), Menu);
+
+    auto* images = Form.findChild<TImageList*>("ImageList16");
+    ASSERT_NE(images, nullptr);
+    ASSERT_EQ(images->Count(), 2);
+    EXPECT_EQ(images->Image(0).size(), QSize(16, 16));
+    EXPECT_EQ(images->Image(1).size(), QSize(16, 16));
+    EXPECT_NE(images->Image(0).toImage(), images->Image(1).toImage());
+
+    // Tab order: the list first, then the search box.
+    QWidget* next = List->nextInFocusChain();
+    while (next != List && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, Search);
+}
+
+TEST_F(MainWindow, ListIsAReadOnlyReportWithFixedColumns) {
+    struct Column {
+        QString Caption;
+        int Width;
+        Qt::Alignment Alignment;
+    };
+    const Column columns[] = {{"FileName", 300, Qt::AlignLeft},
+                              {"Offset", 100, Qt::AlignRight},
+                              {"CompressedSize", 100, Qt::AlignRight},
+                              {"OriginalSize", 100, Qt::AlignRight}};
+    ASSERT_EQ(List->model()->columnCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(List->model()->headerData(i, Qt::Horizontal).toString(), columns[i].Caption);
+        EXPECT_EQ(List->columnWidth(i), columns[i].Width);
+        const auto alignment = List->model()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+        EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, columns[i].Alignment);
+    }
+    EXPECT_FALSE(List->isSortingEnabled());
+    EXPECT_FALSE(List->horizontalHeader()->sectionsClickable());
+    EXPECT_FALSE(List->verticalHeader()->isVisible());
+    EXPECT_FALSE(List->showGrid());
+    EXPECT_EQ(List->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(List->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(List->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(List->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+}
+
+TEST_F(MainWindow, ResizingGivesTheListAllTheRoomAboveThePanel) {
+    Form.resize(900, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(List->geometry(), QRect(0, 0, 900, 568));
+    EXPECT_EQ(Form.findChild<QFrame*>("Panel1")->geometry(), QRect(0, 568, 900, 32));
+    EXPECT_EQ(Search->geometry(), QRect(49, 6, 288, 20));
+}
+
+TEST_F(MainWindow, ADroppedArchiveIsListedRowByRow) {
+    EXPECT_TRUE(Drop({WriteArchive("sample.btdx", Sample())}).empty());
+    const Fixture::Built built = Fixture::Build(Sample());
+    ASSERT_EQ(List->model()->rowCount(), 4);
+    const std::int64_t first = built.Index[0].Offset;
+    EXPECT_EQ(Row(0), (QStringList{"models\\armor\\helmet.obj", QString("%1").arg(first, 8, 16, QChar('0')).toUpper(),
+                                   "00000000", "00000BB8"}));
+    EXPECT_EQ(Row(1)[0], "textures\\sky.png");
+    EXPECT_EQ(Row(1)[2], QString("%1").arg(built.Index[1].CompressedSize, 8, 16, QChar('0')).toUpper());
+    EXPECT_EQ(Row(1)[3], "00030D40");
+    EXPECT_EQ(Names(), (QStringList{"models\\armor\\helmet.obj", "textures\\sky.png", "sound/fx:boom.wav", "Armory.txt"}));
+    const auto alignment = List->model()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    EXPECT_TRUE(alignment & Qt::AlignRight);
+}
+
+TEST_F(MainWindow, NumbersShowAsZeroPaddedUpperCaseHex) {
+    Fixture::Archive archive;
+    archive.Entries = {
+        {"a", "x", Fixture::Stored, 4096, 0, 0},
+        {"b", "x", Fixture::Stored, 0x1234567890AB, 0x7FFFFFFF, 10},
+        {"c", "x", Fixture::Stored, -1, -1, std::numeric_limits<std::int32_t>::min()},
+    };
+    Drop({WriteArchive("hex.btdx", archive)});
+    EXPECT_EQ(Row(0), (QStringList{"a", "00001000", "00000000", "00000000"}));
+    EXPECT_EQ(Row(1), (QStringList{"b", "1234567890AB", "7FFFFFFF", "0000000A"}));
+    EXPECT_EQ(Row(2), (QStringList{"c", "FFFFFFFFFFFFFFFF", "FFFFFFFF", "80000000"}));
+}
+
+TEST_F(MainWindow, TypingNarrowsTheListAndClearingRestoresIt) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    Type("ARM");
+    EXPECT_EQ(Names(), (QStringList{"models\\armor\\helmet.obj", "Armory.txt"}));
+    EXPECT_TRUE(Search->RightButtonVisible());
+
+    QTest::mouseClick(Search->RightButton(), Qt::LeftButton);
+    EXPECT_EQ(Search->text(), "");
+    EXPECT_FALSE(Search->RightButtonVisible());
+    EXPECT_EQ(Names().size(), 4);
+
+    Type("sky");
+    EXPECT_EQ(Names(), QStringList{"textures\\sky.png"});
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(Search, Qt::Key_Backspace);
+    EXPECT_FALSE(Search->RightButtonVisible());
+    EXPECT_EQ(Names().size(), 4);
+
+    Type("  ");
+    EXPECT_TRUE(Names().isEmpty()); // spaces are searched for, not ignored
+    EXPECT_TRUE(Search->RightButtonVisible());
+}
+
+TEST_F(MainWindow, TheClearButtonShowsItsHotImageUnderThePointer) {
+    Type("x");
+    auto* images = Form.findChild<TImageList*>("ImageList16");
+    EXPECT_EQ(Search->RightButtonImage().toImage(), images->Image(0).toImage());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(Search->RightButton(), &enter);
+    EXPECT_EQ(Search->RightButtonImage().toImage(), images->Image(1).toImage());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Search->RightButton(), &leave);
+    EXPECT_EQ(Search->RightButtonImage().toImage(), images->Image(0).toImage());
+}
+
+TEST_F(MainWindow, SaveAsWritesTheSelectedEntry) {
+    const Fixture::Archive sample = Sample();
+    Drop({WriteArchive("sample.btdx", sample)});
+    struct Case {
+        const char* Label;
+        QString Search;
+        int Row;
+        std::size_t Entry;
+    };
+    const Case cases[] = {
+        {"stored", "", 0, 0},
+        {"compressed", "", 1, 1},
+        {"first row after filtering is the first match", "arm", 0, 0},
+        {"second match", "arm", 1, 3},
+        {"only match", "SKY", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Search->setText(c.Search);
+        SelectRow(c.Row);
+        const QString out = Folder.Path(QString("out-%1.bin").arg(&c - cases));
+        const Answered answers = SaveSelected(out);
+        EXPECT_TRUE(answers.Boxes.empty());
+        ASSERT_EQ(answers.Dialogs.size(), 1u);
+        EXPECT_TRUE(Fixture::ReadFile(out) == sample.Entries[c.Entry].Content);
+    }
+}
+
+TEST_F(MainWindow, TheSaveDialogSuggestsTheEntrysOwnNameAndAsksBeforeReplacing) {
+    Fixture::Archive archive;
+    archive.Entries = {{"models\\armor\\helmet.obj", "a"}, {"sound/fx:boom.wav", "b"}, {"plain.txt", "c"},
+                       {"dir\\..", "d"}, {"a/b/c/", "e"}};
+    Drop({WriteArchive("names.btdx", archive)});
+    const QString expected[] = {"helmet.obj", "boom.wav", "plain.txt", "", ""};
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        SelectRow(row);
+        const Answered answers = SaveSelected({});
+        ASSERT_EQ(answers.Dialogs.size(), 1u);
+        const SaveDialogVisit& dialog = answers.Dialogs[0];
+        EXPECT_EQ(dialog.SuggestedName, expected[row]);
+        EXPECT_EQ(dialog.NameFilters, QStringList{"すべてのファイル (*)"});
+        EXPECT_TRUE(dialog.ConfirmsOverwrite);
+        EXPECT_TRUE(dialog.Modal);
+        EXPECT_EQ(dialog.Owner, &Form);
+        EXPECT_EQ(dialog.SidebarPlaces, 0);
+    }
+}
+
+TEST_F(MainWindow, SaveAsDoesNothingWithoutASelectionOrAnArchive) {
+    EXPECT_TRUE(SaveSelected(Folder.Path("x")).Dialogs.empty()); // nothing loaded
+
+    const QString path = WriteArchive("sample.btdx", Sample());
+    Drop({path});
+    List->clearSelection();
+    EXPECT_TRUE(SaveSelected(Folder.Path("x")).Dialogs.empty());
+
+    SelectRow(0);
+    ASSERT_TRUE(QFile::remove(path));
+    const Answered answers = SaveSelected(Folder.Path("x"));
+    EXPECT_TRUE(answers.Dialogs.empty());
+    EXPECT_TRUE(answers.Boxes.empty());
+    EXPECT_FALSE(QFileInfo::exists(Folder.Path("x")));
+}
+
+TEST_F(MainWindow, AFailedOpenShowsTheBoxAndTheEntriesThatSurvived) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    const QString notAnArchive = Folder.Path("notes.txt");
+    Fixture::WriteFile(notAnArchive, "just some text, long enough to read a header from");
+
+    std::vector<ShownBox> boxes = Drop({notAnArchive});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Title, static_cast<TApplication*>(qApp)->Title());
+    EXPECT_EQ(boxes[0].Text, "Error: Unknown ID.");
+    EXPECT_EQ(boxes[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[0].Buttons, QMessageBox::Ok);
+    EXPECT_TRUE(Names().isEmpty()); // the first archive's entries are gone
+
+    // Records read, names not: every entry listed with an empty name; the search stays applied.
+    Fixture::Archive broken = Sample();
+    broken.NameTableOffset = 1 << 30;
+    const QString brokenPath = WriteArchive("broken.btdx", broken);
+    boxes = Drop({brokenPath});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, QString::fromStdString(std::string(Messages::StreamReadError)) + ".");
+    EXPECT_EQ(Names(), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(Row(1)[3], "00030D40");
+
+    Type("sky");
+    boxes = Drop({brokenPath});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Search->text(), "sky");
+    EXPECT_TRUE(Names().isEmpty());
+}
+
+TEST_F(MainWindow, AnExtractionFailureShowsItsMessage) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    SelectRow(0);
+    const QString nowhere = Folder.Path("no/such/folder/out.bin");
+    const Answered answers = SaveSelected(nowhere);
+    ASSERT_EQ(answers.Boxes.size(), 1u);
+    EXPECT_EQ(answers.Boxes[0].Text,
+              QString::fromStdString(Messages::CannotCreate(nowhere.toStdString(), "No such file or directory")) + ".");
+}
+
+TEST_F(MainWindow, ThePopupMenuOpensFromTheKeyboardAtTheCurrentRow) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    SelectRow(2);
+    List->setFocus();
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(Form.windowHandle(), key, modifiers); // through the window, as the desktop sends it
+        EXPECT_TRUE(Menu->isVisible());
+        const QRect row = List->visualRect(List->model()->index(2, 0));
+        EXPECT_EQ(Menu->pos(), List->viewport()->mapToGlobal(row.bottomLeft()));
+        Menu->hide();
+    }
+}
+
+TEST_F(MainWindow, TheListAsksOnlyForTheRowsItShows) {
+    Fixture::Archive archive;
+    for (int i = 0; i < 100'000; ++i)
+        archive.Entries.push_back({QByteArray("entry-") + QByteArray::number(i), {}});
+    int requests = 0;
+    const TLVOwnerDataEvent original = List->OnData();
+    List->SetOnData([&](QObject* sender, TListItem& item) {
+        ++requests;
+        original(sender, item);
+    });
+    Drop({WriteArchive("many.btdx", archive)});
+    QApplication::processEvents();
+    const int visibleRows = List->viewport()->height() / List->verticalHeader()->defaultSectionSize() + 1;
+    EXPECT_GT(requests, 0);
+    EXPECT_LE(requests, 3 * visibleRows);
+
+    requests = 0;
+    List->verticalScrollBar()->setValue(List->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    List->viewport()->repaint();
+    EXPECT_LE(requests, 3 * visibleRows);
+    EXPECT_EQ(Row(99'999)[0], "entry-99999");
+}
+
+TEST_F(MainWindow, TheListModelKeepsQtsModelContract) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    QAbstractItemModelTester tester(List->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Type("arm");
+    Search->clear();
+    Drop({WriteArchive("sample2.btdx", Sample())});
+    EXPECT_EQ(Names().size(), 4);
+}
+
+struct TitleCase {
+    const char* Message;
+    const char* Shown;
+};
+
+TEST(ErrorBox, AddsAFullStopOnlyAfterCharactersPastIt) {
+    const TitleCase cases[] = {
+        {"Error: Unknown ID", "Error: Unknown ID."},
+        {"ends with a stop.", "ends with a stop."},
+        {"ends with a space ", "ends with a space "},
+        {"ends with a comma,", "ends with a comma,"},
+        {"ends with a slash/", "ends with a slash/."},
+        {"ends with a digit 1", "ends with a digit 1."},
+        {"ストリームからの読み取りエラー", "ストリームからの読み取りエラー."},
+        {"日本語。", "日本語。."},
+        {"", ""},
+    };
+    for (const TitleCase& c : cases)
+        EXPECT_EQ(TApplication::BoxText(QString::fromUtf8(c.Message)), QString::fromUtf8(c.Shown)) << c.Message;
+}
+
+TEST(ErrorBox, TitleComesFromTheExecutablesName) {
+    // This test program is ui_tests: the name without folder, cut at the first stop, lowered after
+    // the first character.
+    EXPECT_EQ(static_cast<TApplication*>(qApp)->Title(), "ui_tests");
+}
+
+TEST(ErrorBox, SilentAbortShowsNothing) {
+    auto* app = static_cast<TApplication*>(qApp);
+    EXPECT_TRUE(AnswerModals([&] { app->HandleException(std::make_exception_ptr(EAbort())); }).Boxes.empty());
+    const Answered shown = AnswerModals([&] { app->HandleException(std::make_exception_ptr(EReadError())); });
+    ASSERT_EQ(shown.Boxes.size(), 1u);
+    EXPECT_EQ(shown.Boxes[0].Text, "ストリームからの読み取りエラー.");
+}
+
+} // namespace

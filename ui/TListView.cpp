@@ -1,0 +1,77 @@
+#include "TListView.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+
+TListView::TListView(QWidget* parent) : QTableView(parent), FModel(new TOwnerDataModel(this, this)) {
+    setModel(FModel);
+    setShowGrid(false);
+    setWordWrap(false);
+    setSortingEnabled(false);
+    setEditTriggers(NoEditTriggers);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    // Fixed row heights: the view never measures a row, whatever the row count.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    FitRowHeight();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    // The selection stays visible when the list loses the focus.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
+}
+
+void TListView::AddColumn(const QString& Caption, int Width, Qt::Alignment Alignment) {
+    FModel->AddColumn(Caption, Alignment);
+    setColumnWidth(FModel->columnCount() - 1, Width);
+}
+
+void TListView::SetItemsCount(int Count) {
+    FModel->SetCount(Count);
+}
+
+int TListView::SelectedIndex() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TListView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!FPopupMenu)
+        return;
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QRect row = visualRect(currentIndex());
+        FPopupMenu->popup(viewport()->mapToGlobal(row.isValid() ? row.bottomLeft() : QPoint(0, 0)));
+    } else {
+        FPopupMenu->popup(event->globalPos());
+    }
+    event->accept();
+}
+
+void TListView::keyPressEvent(QKeyEvent* event) {
+    // The menu key and Shift+F10 open the popup menu at the current row.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0), mapToGlobal(QPoint(0, 0)));
+        contextMenuEvent(&menu);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TListView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        FitRowHeight();
+    QTableView::changeEvent(event);
+}
+
+void TListView::FitRowHeight() {
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "TOwnerDataModel.h"
+
+#include <QTableView>
+
+class QMenu;
+
+// A report list in owner-data mode: a header of fixed-width columns, whole-row single selection,
+// no grid, no sorting, no editing; it keeps only a row count and asks OnData for the texts of the
+// rows it shows. Its popup menu opens on a right click and from the keyboard.
+class TListView : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit TListView(QWidget* parent = nullptr);
+
+    void AddColumn(const QString& Caption, int Width, Qt::Alignment Alignment);
+    const TLVOwnerDataEvent& OnData() const { return FModel->OnData(); }
+    void SetOnData(TLVOwnerDataEvent Handler) { FModel->SetOnData(std::move(Handler)); }
+
+    int ItemsCount() const { return FModel->Count(); }
+    // Sets the number of rows and repaints the whole list.
+    void SetItemsCount(int Count);
+
+    // The selected row's number, or -1 when no row is selected.
+    int SelectedIndex() const;
+
+    void SetPopupMenu(QMenu* Menu) { FPopupMenu = Menu; }
+    QMenu* PopupMenu() const { return FPopupMenu; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FitRowHeight();
+
+    TOwnerDataModel* FModel;
+    QMenu* FPopupMenu = nullptr;
+};

@@ -1,0 +1,80 @@
+#include "TOwnerDataModel.h"
+
+#include "ExceptionBoundary.h"
+
+TOwnerDataModel::TOwnerDataModel(QObject* Sender, QObject* parent) : QAbstractTableModel(parent), FSender(Sender) {}
+
+void TOwnerDataModel::AddColumn(const QString& Caption, Qt::Alignment Alignment) {
+    beginInsertColumns({}, columnCount(), columnCount());
+    FColumns.push_back({Caption, Alignment});
+    endInsertColumns();
+}
+
+void TOwnerDataModel::SetCount(int Count) {
+    beginResetModel();
+    FCount = Count;
+    FLastItemValid = false;
+    endResetModel();
+}
+
+int TOwnerDataModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FCount;
+}
+
+int TOwnerDataModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(FColumns.size());
+}
+
+const TListItem& TOwnerDataModel::Item(int row) const {
+    if (!FLastItemValid || FLastItem.Index != row) {
+        FLastItem = TListItem{row, {}, {}};
+        FLastItemValid = true;
+        if (FOnData) {
+            try {
+                FOnData(FSender, FLastItem);
+            } catch (...) {
+                // Shown after the paint that asked, not in the middle of it.
+                FLastItem = TListItem{row, {}, {}};
+                DeliverExceptionLater(std::current_exception());
+            }
+        }
+    }
+    return FLastItem;
+}
+
+QVariant TOwnerDataModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= FCount)
+        return {};
+    const TColumn& column = FColumns[static_cast<std::size_t>(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: {
+        const TListItem& item = Item(index.row());
+        if (index.column() == 0)
+            return item.Caption;
+        return item.SubItems.value(index.column() - 1);
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column.Alignment | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant TOwnerDataModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return {};
+    const TColumn& column = FColumns[static_cast<std::size_t>(section)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.Caption;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column.Alignment | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TOwnerDataModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}

@@ -1,0 +1,159 @@
+#include "UMainForm.h"
+
+#include "ClearButtonImages.h"
+#include "DragDropXE.h"
+#include "Errors.h"
+#include "ExceptionBoundary.h"
+#include "Extraction.h"
+#include "HexText.h"
+#include "IndexReader.h"
+#include "MemoryBudget.h"
+#include "NameFilter.h"
+#include "SaveAsName.h"
+#include "TImageList.h"
+#include "ui_UMainForm.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+
+namespace {
+
+// The layout was drawn with a Japanese UI font 12 pixels high; the nearest one installed stands
+// in, so the program's Japanese messages render as text.
+QFont FormFont(QFont font) {
+    const QStringList families = QFontDatabase::families();
+    for (const char* candidate : {"MS UI Gothic", "IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic"}) {
+        if (families.contains(QString::fromLatin1(candidate))) {
+            font.setFamily(QString::fromLatin1(candidate));
+            break;
+        }
+    }
+    font.setPixelSize(12);
+    return font;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent), FUi(std::make_unique<Ui::TMainForm>()) {
+    FUi->setupUi(this);
+    lvFiles = FUi->lvFiles;
+    Panel1 = FUi->Panel1;
+    Label1 = FUi->Label1;
+    edSearch = FUi->edSearch;
+    pmFiles = FUi->pmFiles;
+    miSaveAs = FUi->miSaveAs;
+    setFont(FormFont(font()));
+
+    ImageList16 = new TImageList(16, 16, this);
+    ImageList16->setObjectName("ImageList16");
+    AddClearButtonImages(*ImageList16);
+    edSearch->SetImages(ImageList16, 0, 1, 1);
+    edSearch->SetRightButtonVisible(false);
+
+    lvFiles->AddColumn("FileName", 300, Qt::AlignLeft);
+    lvFiles->AddColumn("Offset", 100, Qt::AlignRight);
+    lvFiles->AddColumn("CompressedSize", 100, Qt::AlignRight);
+    lvFiles->AddColumn("OriginalSize", 100, Qt::AlignRight);
+    lvFiles->SetOnData([this](QObject* Sender, TListItem& Item) { lvFilesData(Sender, Item); });
+    lvFiles->SetPopupMenu(pmFiles);
+
+    DragDrop1 = new TDragDrop(this);
+    DragDrop1->setObjectName("DragDrop1");
+    DragDrop1->SetOnDropFilesComplete([this](QObject* Sender) { DragDrop1DropFilesComplete(Sender); });
+
+    FormCreate(this);
+    DragDrop1->Loaded();
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy(this);
+}
+
+void TMainForm::FormCreate(QObject*) {
+    FCaseFolder.emplace(QLocale::system());
+    FFilterList.clear();
+}
+
+void TMainForm::FormDestroy(QObject*) {
+    lvFiles->SetItemsCount(0);
+    std::vector<PFileData>().swap(FFilterList);
+}
+
+void TMainForm::OpenFile(const QString& AFileName) {
+    std::vector<TFileData>().swap(FFiles);
+    FFileName = AFileName;
+    try {
+        ReadArchiveIndex(AFileName, FFiles, AvailableMemory());
+    } catch (...) {
+        ApplyFilter(); // the list shows what the failed read left
+        throw;
+    }
+    ApplyFilter();
+}
+
+void TMainForm::ApplyFilter() {
+    FFilterList = FilterEntries(FFiles, edSearch->text(), *FCaseFolder);
+    lvFiles->SetItemsCount(static_cast<int>(FFilterList.size()));
+}
+
+PFileData TMainForm::FilterEntry(int Index) const {
+    if (Index < 0 || static_cast<std::size_t>(Index) >= FFilterList.size())
+        throw EArgumentOutOfRange();
+    return FFilterList[static_cast<std::size_t>(Index)];
+}
+
+void TMainForm::DragDrop1DropFilesComplete(QObject*) {
+    OpenFile(DragDrop1->FileName());
+}
+
+void TMainForm::lvFilesData(QObject*, TListItem& Item) {
+    const PFileData entry = FilterEntry(Item.Index);
+    Item.Caption = entry->FileName;
+    Item.SubItems << HexText(static_cast<std::uint64_t>(entry->Offset))
+                  << HexText(static_cast<std::uint32_t>(entry->CompressedSize))
+                  << HexText(static_cast<std::uint32_t>(entry->OriginalSize));
+}
+
+void TMainForm::edSearchChange() {
+    Guarded([this] {
+        edSearch->SetRightButtonVisible(!edSearch->text().isEmpty());
+        ApplyFilter();
+    });
+}
+
+void TMainForm::edSearchRightButtonClick() {
+    Guarded([this] { edSearch->clear(); });
+}
+
+void TMainForm::miSaveAsClick() {
+    Guarded([this] {
+        const int row = lvFiles->SelectedIndex();
+        if (row < 0)
+            return;
+        const QFileInfo archive(FFileName);
+        if (FFileName.isEmpty() || !archive.exists() || archive.isDir())
+            return;
+        // A copy: the dialog runs an event loop, and nothing of the state may be assumed after it.
+        const TFileData entry = *FilterEntry(row);
+
+        QFileDialog sd(this);
+        sd.setObjectName("sd");
+        sd.setAcceptMode(QFileDialog::AcceptSave);
+        sd.setFileMode(QFileDialog::AnyFile);
+        sd.setOption(QFileDialog::DontUseNativeDialog);
+        sd.setNameFilter(QStringLiteral("すべてのファイル (*)"));
+        sd.setSidebarUrls({});
+        sd.setDirectory(SaveFolder());
+        sd.selectFile(SaveAsName(entry.FileName));
+        if (sd.exec() != QDialog::Accepted || sd.selectedFiles().isEmpty())
+            return;
+        FLastSaveFolder = sd.directory().absolutePath();
+        ExtractEntry(FFileName, entry, sd.selectedFiles().constFirst());
+    });
+}
+
+// Where the save dialog opens: where the user saved last, else beside the archive.
+QString TMainForm::SaveFolder() const {
+    return FLastSaveFolder.isEmpty() ? QFileInfo(FFileName).absolutePath() : FLastSaveFolder;
+}

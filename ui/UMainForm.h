@@ -1,0 +1,73 @@
+#pragma once
+
+#include "TCaseFolder.h"
+#include "TFileData.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Ui {
+class TMainForm;
+}
+class QAction;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class TButtonedEdit;
+class TDragDrop;
+class TImageList;
+class TListView;
+struct TListItem;
+
+// The program's one window: the entries of the archive dropped on it, a search box that narrows
+// them as the user types, and Save As for the selected entry. It owns the archive state.
+class TMainForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Replaces the archive state with the index of the archive at AFileName and shows it. On
+    // failure the state keeps what the index reader leaves (see ReadArchiveIndex), FFileName is
+    // AFileName, the list shows the entries left, and the exception goes on to the caller.
+    void OpenFile(const QString& AFileName);
+
+private slots:
+    void edSearchChange();
+    void edSearchRightButtonClick();
+    void miSaveAsClick();
+
+private:
+    void FormCreate(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void DragDrop1DropFilesComplete(QObject* Sender);
+    void lvFilesData(QObject* Sender, TListItem& Item);
+    void ApplyFilter();
+
+    PFileData FilterEntry(int Index) const;
+    QString SaveFolder() const;
+
+    std::unique_ptr<Ui::TMainForm> FUi;
+    // The controls, under their names in the layout.
+    TListView* lvFiles;
+    QFrame* Panel1;
+    QLabel* Label1;
+    TButtonedEdit* edSearch;
+    QMenu* pmFiles;
+    QAction* miSaveAs;
+    TDragDrop* DragDrop1;
+    TImageList* ImageList16;
+
+    // The archive state: the entries in record order, the path last opened (also when opening it
+    // failed), and the entries the list shows (row i is FFilterList[i]).
+    std::vector<TFileData> FFiles;
+    QString FFileName;
+    std::vector<PFileData> FFilterList;
+
+    std::optional<TCaseFolder> FCaseFolder; // the locale's lowering, fixed at start-up
+    QString FLastSaveFolder;
+};
