@@ -44,6 +44,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), FUi(std::make_unique<Ui
     pmFiles = FUi->pmFiles;
     miSaveAs = FUi->miSaveAs;
     setFont(FormFont(font()));
+    // The label sizes itself to its caption, so the whole of it shows in whatever font stands in.
+    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
 
     ImageList16 = new TImageList(16, 16, this);
     ImageList16->setObjectName("ImageList16");
