@@ -189,6 +189,22 @@ TEST_F(MainWindow, ADroppedArchiveIsListedRowByRow) {
     EXPECT_TRUE(alignment & Qt::AlignRight);
 }
 
+TEST_F(MainWindow, FoldersInADropAreIgnored) {
+    const QString folder = Folder.Path("a-folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Fixture::Archive other;
+    other.Entries = {{"other.txt", "o"}};
+    const QString first = WriteArchive("sample.btdx", Sample());
+    const QString second = WriteArchive("other.btdx", other);
+
+    Drop({second});
+    EXPECT_TRUE(Drop({folder}).empty()); // a folder alone changes nothing
+    EXPECT_EQ(Names(), QStringList{"other.txt"});
+
+    EXPECT_TRUE(Drop({folder, first, second}).empty()); // the first file opens
+    EXPECT_EQ(Names().size(), 4);
+}
+
 TEST_F(MainWindow, NumbersShowAsZeroPaddedUpperCaseHex) {
     Fixture::Archive archive;
     archive.Entries = {
