@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "StrmHelper.h"
 #include "TFileStream.h"
+#include "TNameDecoder.h"
 
 #include <array>
 #include <new>
@@ -23,7 +24,7 @@ void ExpectTag(TFileStream& stream, const char (&tag)[HeaderTagSize + 1]) {
         throw EFormatError(Messages::UnknownId);
 }
 
-void SizeEntries(std::vector<TFileData>& files, std::int32_t count, std::uint64_t memoryBudget) {
+void SizeEntries(TFileDataArray& files, std::int32_t count, std::uint64_t memoryBudget) {
     if (count < 0)
         throw ERangeError(Messages::RangeCheckError);
     if (IndexMemoryCost(static_cast<std::uint64_t>(count)) > memoryBudget)
@@ -35,7 +36,7 @@ void SizeEntries(std::vector<TFileData>& files, std::int32_t count, std::uint64_
     }
 }
 
-void ReadRecords(TFileStream& stream, std::vector<TFileData>& files) {
+void ReadRecords(TFileStream& stream, TFileDataArray& files) {
     for (TFileData& entry : files) {
         for (int i = 0; i < LeadingSkipCount; ++i)
             stream.Seek(LeadingSkip, TSeekOrigin::Current);
@@ -46,16 +47,12 @@ void ReadRecords(TFileStream& stream, std::vector<TFileData>& files) {
     }
 }
 
-// Names are stored in the system's 8-bit encoding, which is UTF-8 here; bytes that are not valid
-// UTF-8 become U+FFFD, the same way for every name.
-QString DecodeName(const AnsiString& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-void ReadNames(TFileStream& stream, std::vector<TFileData>& files) {
+void ReadNames(TFileStream& stream, TFileDataArray& files) {
+    TNameDecoder decoder;
+    AnsiString name;
     for (TFileData& entry : files) {
-        const std::uint16_t length = ReadUInt16(stream);
-        entry.FileName = DecodeName(ReadAnsiString(stream, length));
+        ReadAnsiString(stream, ReadUInt16(stream), name);
+        entry.FileName = decoder.Decode(name.data(), name.size());
     }
 }
 
@@ -65,7 +62,7 @@ std::uint64_t IndexMemoryCost(std::uint64_t count) {
     return count * (sizeof(TFileData) + sizeof(PFileData));
 }
 
-void ReadArchiveIndex(const QString& path, std::vector<TFileData>& files, std::uint64_t memoryBudget) {
+void ReadArchiveIndex(const QString& path, TFileDataArray& files, std::uint64_t memoryBudget) {
     TFileStream stream = TFileStream::OpenRead(path);
     ExpectTag(stream, "BTDX");
     if (ReadInt32(stream) != 1)

@@ -23,7 +23,7 @@
 // - ERangeError "範囲チェックエラー": a negative entry count;
 // - EOutOfMemory "メモリが足りません": the entries (and the filtered view they imply) need more than
 //   memoryBudget bytes, or cannot be allocated.
-void ReadArchiveIndex(const QString& path, std::vector<TFileData>& files, std::uint64_t memoryBudget);
+void ReadArchiveIndex(const QString& path, TFileDataArray& files, std::uint64_t memoryBudget);
 
 // The memory that an index of count entries takes: the entry array and a full filtered view.
 std::uint64_t IndexMemoryCost(std::uint64_t count);

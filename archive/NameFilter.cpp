@@ -37,9 +37,9 @@ bool NameContains(const QString& name, const QString& foldedNeedle, const TCaseF
 
 } // namespace
 
-std::vector<PFileData> FilterEntries(const std::vector<TFileData>& files, const QString& searchText,
+TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText,
                                      const TCaseFolder& folder) {
-    std::vector<PFileData> view;
+    TFilterList view;
     const QString foldedNeedle = folder.Lower(searchText);
     if (foldedNeedle.isEmpty()) {
         view.reserve(files.size());

@@ -27,8 +27,13 @@ std::int64_t ReadInt64(TInputStream& stream) {
 }
 
 AnsiString ReadAnsiString(TInputStream& stream, std::size_t count) {
-    AnsiString text(count, '\0');
-    if (count > 0)
-        stream.ReadBuffer(text.data(), count);
+    AnsiString text;
+    ReadAnsiString(stream, count, text);
     return text;
+}
+
+void ReadAnsiString(TInputStream& stream, std::size_t count, AnsiString& into) {
+    into.resize(count);
+    if (count > 0)
+        stream.ReadBuffer(into.data(), count);
 }

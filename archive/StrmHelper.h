@@ -17,3 +17,6 @@ using AnsiString = std::string;
 
 // Reads exactly count bytes as an 8-bit string; a count of 0 reads nothing.
 AnsiString ReadAnsiString(TInputStream& stream, std::size_t count);
+
+// The same into an existing string, whose storage is reused from one call to the next.
+void ReadAnsiString(TInputStream& stream, std::size_t count, AnsiString& into);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "HugePages.h"
+
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 // One entry of an archive's index, in the archive's record order.
 struct TFileData {
@@ -15,3 +18,10 @@ struct TFileData {
 
 // Refers to one element of the window's entry array; owns nothing.
 using PFileData = const TFileData*;
+
+// The entries of one archive, in record order. A million entries make a large array: it is
+// allocated so that filling it stays cheap.
+using TFileDataArray = std::vector<TFileData, THugePageAllocator<TFileData>>;
+
+// The entries a list shows, in order; each refers into a TFileDataArray.
+using TFilterList = std::vector<PFileData, THugePageAllocator<PFileData>>;

@@ -72,19 +72,22 @@ TFileStream TFileStream::Create(const QString& path, std::optional<TFileIdentity
     return stream;
 }
 
-TFileStream::TFileStream(TFileStream&& other) noexcept
-    : FHandle(std::exchange(other.FHandle, -1)), FPosition(other.FPosition), FBuffer(std::move(other.FBuffer)),
-      FBufferStart(other.FBufferStart), FBufferLength(std::exchange(other.FBufferLength, 0)) {}
+TFileStream::TFileStream(TFileStream&& other) noexcept {
+    *this = std::move(other);
+}
 
 TFileStream& TFileStream::operator=(TFileStream&& other) noexcept {
     if (this != &other) {
         if (FHandle >= 0)
             ::close(FHandle);
+        other.CountWindowReads();
         FHandle = std::exchange(other.FHandle, -1);
         FPosition = other.FPosition;
         FBuffer = std::move(other.FBuffer);
         FBufferStart = other.FBufferStart;
         FBufferLength = std::exchange(other.FBufferLength, 0);
+        OpenWindowAtPosition();
+        other.FWindowNext = other.FWindowEnd = other.FWindowMark = nullptr;
     }
     return *this;
 }
@@ -94,13 +97,34 @@ TFileStream::~TFileStream() {
         ::close(FHandle);
 }
 
-std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) noexcept {
+std::int64_t TFileStream::SeekOutsideWindow(std::int64_t offset, TSeekOrigin origin) noexcept {
+    CountWindowReads();
     if (origin == TSeekOrigin::Beginning) {
         FPosition = offset;
     } else if (__builtin_add_overflow(FPosition, offset, &FPosition)) {
         FPosition = offset < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     }
+    OpenWindowAtPosition();
     return FPosition;
+}
+
+// Folds what ReadBuffer took from the window into FPosition.
+void TFileStream::CountWindowReads() noexcept {
+    FPosition += FWindowNext - FWindowMark;
+    FWindowMark = FWindowNext;
+}
+
+// Points the window at the buffered bytes from FPosition on, or closes it when there are none.
+void TFileStream::OpenWindowAtPosition() noexcept {
+    const bool inBuffer = FBuffer && FPosition >= FBufferStart &&
+                          static_cast<std::uint64_t>(FPosition - FBufferStart) < FBufferLength;
+    if (inBuffer) {
+        FWindowNext = FBuffer.get() + (FPosition - FBufferStart);
+        FWindowEnd = FBuffer.get() + FBufferLength;
+    } else {
+        FWindowNext = FWindowEnd = nullptr;
+    }
+    FWindowMark = FWindowNext;
 }
 
 std::size_t TFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t count) const {
@@ -123,11 +147,13 @@ std::size_t TFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t
 }
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+    CountWindowReads();
     if (FPosition < 0)
         return 0;
     const std::size_t done = count >= DirectReadSize ? ReadAt(FPosition, buffer, count)
                                                      : ReadThroughBuffer(buffer, count);
     FPosition += static_cast<std::int64_t>(done);
+    OpenWindowAtPosition();
     return done;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Errors.h"
 
-void TInputStream::ReadBuffer(void* buffer, std::size_t count) {
+void TInputStream::ReadBufferSlowly(void* buffer, std::size_t count) {
     if (Read(buffer, count) != count)
         throw EReadError();
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 // A source of bytes: a file, or the inflater over a file.
+//
+// A stream may hold bytes it has already read ahead in a window (as std::streambuf does);
+// ReadBuffer serves small reads from that window without a virtual call, which is what makes
+// reading an index field by field cheap.
 class TInputStream {
 public:
     virtual ~TInputStream() = default;
@@ -12,5 +17,21 @@ public:
     virtual std::size_t Read(void* buffer, std::size_t count) = 0;
 
     // Reads exactly count bytes. Throws EReadError when fewer are available.
-    void ReadBuffer(void* buffer, std::size_t count);
+    void ReadBuffer(void* buffer, std::size_t count) {
+        if (static_cast<std::size_t>(FWindowEnd - FWindowNext) >= count) {
+            std::memcpy(buffer, FWindowNext, count);
+            FWindowNext += count;
+            return;
+        }
+        ReadBufferSlowly(buffer, count);
+    }
+
+protected:
+    // The bytes read ahead and not consumed yet. A derived stream sets them, and counts what
+    // ReadBuffer consumed from them (FWindowNext moves) before it does anything else.
+    const std::byte* FWindowNext = nullptr;
+    const std::byte* FWindowEnd = nullptr;
+
+private:
+    void ReadBufferSlowly(void* buffer, std::size_t count);
 };

@@ -79,11 +79,11 @@ void TMainForm::FormCreate(QObject*) {
 
 void TMainForm::FormDestroy(QObject*) {
     lvFiles->SetItemsCount(0);
-    std::vector<PFileData>().swap(FFilterList);
+    TFilterList().swap(FFilterList);
 }
 
 void TMainForm::OpenFile(const QString& AFileName) {
-    std::vector<TFileData>().swap(FFiles);
+    TFileDataArray().swap(FFiles);
     FFileName = AFileName;
     try {
         ReadArchiveIndex(AFileName, FFiles, AvailableMemory());

@@ -64,9 +64,9 @@ private:
 
     // The archive state: the entries in record order, the path last opened (also when opening it
     // failed), and the entries the list shows (row i is FFilterList[i]).
-    std::vector<TFileData> FFiles;
+    TFileDataArray FFiles;
     QString FFileName;
-    std::vector<PFileData> FFilterList;
+    TFilterList FFilterList;
 
     std::optional<TCaseFolder> FCaseFolder; // the locale's lowering, fixed at start-up
     QString FLastSaveFolder;

@@ -15,7 +15,7 @@ constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
 
 struct Loaded {
     std::string Error; // empty when the index loaded
-    std::vector<TFileData> Files;
+    TFileDataArray Files;
 };
 
 Loaded LoadPath(const QString& path, std::uint64_t budget = NoLimit) {
@@ -47,7 +47,7 @@ Fixture::Archive Sample() {
 }
 
 // The entries up to filled as the whole file gives them, the rest zeroed with empty names.
-std::vector<TFileData> Partial(std::vector<TFileData> full, std::size_t filled) {
+TFileDataArray Partial(TFileDataArray full, std::size_t filled) {
     for (std::size_t i = filled; i < full.size(); ++i)
         full[i] = TFileData{};
     return full;
@@ -141,14 +141,14 @@ TEST(IndexReader, TruncationKeepsWhatWasReadBeforeTheCut) {
     const std::int64_t names = built.NameTableOffset;
     // Records 0..i-1 read, and record i's data offset too, with no names yet.
     auto partRecord = [&](std::size_t i) {
-        std::vector<TFileData> files = Partial(built.Index, i);
+        TFileDataArray files = Partial(built.Index, i);
         for (TFileData& f : files)
             f.FileName.clear();
         files[i].Offset = built.Index[i].Offset;
         return files;
     };
     auto namesUpTo = [&](std::size_t k) {
-        std::vector<TFileData> files = built.Index;
+        TFileDataArray files = built.Index;
         for (std::size_t i = k; i < files.size(); ++i)
             files[i].FileName.clear();
         return files;
@@ -162,7 +162,7 @@ TEST(IndexReader, TruncationKeepsWhatWasReadBeforeTheCut) {
     struct Cut {
         const char* Label;
         std::int64_t Length;
-        std::vector<TFileData> Survivors;
+        TFileDataArray Survivors;
     };
     const Cut cuts[] = {
         {"empty file", 0, {}},

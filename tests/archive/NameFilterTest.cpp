@@ -6,15 +6,15 @@
 
 namespace {
 
-std::vector<TFileData> Entries(std::initializer_list<const char16_t*> names) {
-    std::vector<TFileData> files;
+TFileDataArray Entries(std::initializer_list<const char16_t*> names) {
+    TFileDataArray files;
     for (const char16_t* name : names)
         files.push_back({QString::fromUtf16(name), 0, 0, 0});
     return files;
 }
 
 // The names the filter keeps, in the order it keeps them.
-QStringList Kept(const std::vector<TFileData>& files, const QString& search, const QLocale& locale) {
+QStringList Kept(const TFileDataArray& files, const QString& search, const QLocale& locale) {
     const TCaseFolder folder(locale);
     QStringList names;
     for (PFileData entry : FilterEntries(files, search, folder)) {

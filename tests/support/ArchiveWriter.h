@@ -35,7 +35,7 @@ struct Archive {
 
 struct Built {
     QByteArray Bytes;
-    std::vector<TFileData> Index; // what the reader must produce for the whole file
+    TFileDataArray Index; // what the reader must produce for the whole file
     std::int64_t RecordsEnd = 0;  // offset just past the last record
     std::int64_t NameTableOffset = 0;
 };

@@ -108,7 +108,13 @@ TEST_F(MainWindow, LaysOutItsControlsUnderTheirNames) {
     EXPECT_EQ(panel->geometry(), QRect(0, 344, 635, 32));
     auto* label = Form.findChild<QLabel*>("Label1");
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->geometry(), QRect(6, 9, 37, 12));
+    // At (6, 9), 12 high, and as wide as its caption needs in the font standing in (37 or more),
+    // short of the search box.
+    EXPECT_EQ(label->pos(), QPoint(6, 9));
+    EXPECT_EQ(label->height(), 12);
+    EXPECT_GE(label->width(), 37);
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_LT(label->geometry().right(), 49);
     EXPECT_EQ(label->text(), "Search:");
     EXPECT_EQ(label->buddy(), Search);
     EXPECT_EQ(Search->geometry(), QRect(49, 6, 288, 20));

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+// The index of a large archive fills a hundred megabytes or more at once. Faulting that in 4 KiB
+// pages costs more than reading the archive, so large arrays ask the kernel for transparent huge
+// pages; where it has none, nothing changes but the advice being ignored.
+
+// Advises huge pages for the whole 2 MiB-aligned pages inside [begin, begin + size).
+void AdviseHugePages(void* begin, std::size_t size) noexcept;
+
+// Allocates arrays of a few MiB or more 2 MiB-aligned with huge pages advised; smaller ones as
+// usual.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* block) noexcept;
+
+template <class T>
+struct THugePageAllocator {
+    using value_type = T;
+
+    THugePageAllocator() = default;
+    template <class U>
+    THugePageAllocator(const THugePageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) {
+        if (count > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateLarge(count * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t) noexcept { FreeLarge(block); }
+
+    template <class U>
+    bool operator==(const THugePageAllocator<U>&) const noexcept {
+        return true;
+    }
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringDecoder>
+#include <cstddef>
+
+// Decodes archive names into QStrings that share large blocks of UTF-16 text, instead of each
+// owning an allocation of its own: a million names then cost a few dozen allocations, not a
+// million. Every name is a full QString: copies share its block through Qt's reference count, so
+// a name (or a copy of it) stays valid for as long as it lives, and modifying one detaches it.
+// Each name is followed by a zero in its block, so utf16() is terminated as Qt promises.
+class TNameDecoder {
+public:
+    // Names are stored in the system's 8-bit encoding, which is UTF-8 here; bytes that are not
+    // valid UTF-8 become U+FFFD, the same way for every name.
+    QString Decode(const char* bytes, std::size_t count);
+
+private:
+    void StartBlock(qsizetype units);
+
+    QString::DataPointer FBlock; // the block being filled; holds a reference of its own
+    qsizetype FUsed = 0;
+    QStringDecoder FDecoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+};

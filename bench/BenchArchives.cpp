@@ -1,0 +1,106 @@
+#include "BenchArchives.h"
+
+#include "ArchiveWriter.h"
+
+#include <QTemporaryDir>
+#include <map>
+#include <random>
+
+namespace BenchArchives {
+namespace {
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
+QByteArray RandomName(std::mt19937& random) {
+    static const char* const roots[] = {"models", "textures", "sound", "scripts", "interface", "materials"};
+    static const char* const endings[] = {".obj", ".png", ".wav", ".lua", ".svg", ".mat"};
+    std::uniform_int_distribution<int> length(20, 70);
+    std::uniform_int_distribution<int> letter(0, 25);
+    std::uniform_int_distribution<int> pick(0, 5);
+    const int target = length(random);
+    QByteArray name = roots[pick(random)];
+    while (name.size() < target - 5) {
+        name += (name.size() % 11 == 0) ? '\\' : static_cast<char>('a' + letter(random));
+    }
+    name += endings[pick(random)];
+    return name.left(std::max<qsizetype>(target, 20));
+}
+
+QByteArray TextLike(std::uint64_t size) {
+    std::mt19937 random(7);
+    static const char* const words[] = {"archive ", "entry ", "texture ", "offset ", "the ", "of ", "and ",
+                                        "compressed ", "plate ", "armor ", "\n", "0x1F3A ", "value=42 "};
+    std::uniform_int_distribution<int> pick(0, 12);
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(size) + 16);
+    while (static_cast<std::uint64_t>(text.size()) < size)
+        text += words[pick(random)];
+    text.truncate(static_cast<qsizetype>(size));
+    return text;
+}
+
+} // namespace
+
+QString TempPath(const QString& name) {
+    return Folder().filePath(name);
+}
+
+QString Index(int count) {
+    const QString path = TempPath(QString("index-%1.btdx").arg(count));
+    static std::map<int, bool> written;
+    if (!written[count]) {
+        std::mt19937 random(static_cast<unsigned>(count));
+        Fixture::Archive archive;
+        archive.Entries.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            archive.Entries.push_back({RandomName(random), {}});
+        Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
+        written[count] = true;
+    }
+    return path;
+}
+
+std::uint64_t NameUnits(int count) {
+    std::mt19937 random(static_cast<unsigned>(count));
+    std::uint64_t units = 0;
+    for (int i = 0; i < count; ++i)
+        units += static_cast<std::uint64_t>(RandomName(random).size());
+    return units;
+}
+
+const QByteArray& Content(std::uint64_t size) {
+    static std::map<std::uint64_t, QByteArray> contents;
+    auto& content = contents[size];
+    if (content.isEmpty())
+        content = TextLike(size);
+    return content;
+}
+
+const QByteArray& Compressed(std::uint64_t size) {
+    static std::map<std::uint64_t, QByteArray> streams;
+    auto& stream = streams[size];
+    if (stream.isEmpty())
+        stream = Fixture::Compress(Content(size), 6);
+    return stream;
+}
+
+QString OneEntry(std::uint64_t size, bool compressed) {
+    const QString path = TempPath(QString("one-%1-%2.btdx").arg(size).arg(compressed));
+    static std::map<QString, bool> written;
+    if (!written[path]) {
+        Fixture::Archive archive;
+        Fixture::Entry entry{"entry.bin", {}, compressed ? 6 : Fixture::Stored};
+        entry.Data = compressed ? Compressed(size) : Content(size);
+        entry.UnpackedSize = static_cast<std::int32_t>(size);
+        entry.PackedSize = compressed ? static_cast<std::int32_t>(Compressed(size).size()) : 0;
+        archive.Entries.push_back(entry);
+        Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
+        written[path] = true;
+    }
+    return path;
+}
+
+} // namespace BenchArchives

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Archives the benchmarks work on, written once per process into a private temporary folder.
+namespace BenchArchives {
+
+// count entries with path-like ASCII names of 20 to 70 characters and no data.
+QString Index(int count);
+
+// The sum of the names' lengths in UTF-16 code units of Index(count).
+std::uint64_t NameUnits(int count);
+
+// One entry of the given size, stored or zlib-compressed (level 6), of text-like content.
+QString OneEntry(std::uint64_t size, bool compressed);
+
+// The content of OneEntry(size, ...), and its zlib stream.
+const QByteArray& Content(std::uint64_t size);
+const QByteArray& Compressed(std::uint64_t size);
+
+QString TempPath(const QString& name);
+
+} // namespace BenchArchives

@@ -1,0 +1,133 @@
+// Opening, filtering and extraction, each next to the baseline it is judged against. Run with
+// scripts/bench, which prints the ratios.
+#include "BenchArchives.h"
+#include "Extraction.h"
+#include "IndexReader.h"
+#include "UMainForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
+
+// Baseline for opening: the archive's bytes read into memory in one go.
+void ReadWholeFile(benchmark::State& state) {
+    const QString path = BenchArchives::Index(static_cast<int>(state.range(0)));
+    const auto size = static_cast<std::size_t>(QFile(path).size());
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    for (auto _ : state) {
+        const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(handle, buffer.get() + done, size - done);
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        ::close(handle);
+        benchmark::DoNotOptimize(buffer.get());
+    }
+}
+BENCHMARK(ReadWholeFile)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The window's whole open: the index read and the first filter, with the list reset.
+void OpenFile(benchmark::State& state) {
+    const QString path = BenchArchives::Index(static_cast<int>(state.range(0)));
+    TMainForm form;
+    for (auto _ : state)
+        form.OpenFile(path);
+}
+BENCHMARK(OpenFile)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// One keystroke: the search text changes, the view is filtered anew and the list reset. Two texts
+// of the same length alternate, so every iteration is one change.
+void Keystroke(benchmark::State& state) {
+    static const char* const texts[][2] = {{"a", "e"}, {"arm", "lua"}, {"models\\abc", "TEXTURES\\k"}};
+    const auto& pair = texts[state.range(1)];
+    TMainForm form;
+    form.OpenFile(BenchArchives::Index(static_cast<int>(state.range(0))));
+    auto* search = form.findChild<QLineEdit*>("edSearch");
+    int i = 0;
+    for (auto _ : state)
+        search->setText(QString::fromLatin1(pair[i++ & 1]));
+}
+BENCHMARK(Keystroke)
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2}})
+    ->ArgNames({"entries", "text"})
+    ->Unit(benchmark::kMillisecond);
+
+TFileData OnlyEntry(const QString& archive) {
+    TFileDataArray files;
+    ReadArchiveIndex(archive, files, NoLimit);
+    return files.at(0);
+}
+
+constexpr std::uint64_t ExtractSize = 256ull << 20;
+
+// Baseline for inflating: zlib's own inflate from memory to memory.
+void InflateInMemory(benchmark::State& state) {
+    const QByteArray& stream = BenchArchives::Compressed(ExtractSize);
+    const auto out = std::make_unique_for_overwrite<Bytef[]>(ExtractSize);
+    for (auto _ : state) {
+        uLongf size = ExtractSize;
+        if (uncompress(out.get(), &size, reinterpret_cast<const Bytef*>(stream.constData()),
+                       static_cast<uLong>(stream.size())) != Z_OK)
+            state.SkipWithError("uncompress failed");
+        benchmark::DoNotOptimize(out.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ExtractSize));
+}
+BENCHMARK(InflateInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ExtractCompressed(benchmark::State& state) {
+    const QString archive = BenchArchives::OneEntry(ExtractSize, true);
+    const TFileData entry = OnlyEntry(archive);
+    const QString out = BenchArchives::TempPath("extracted-compressed.bin");
+    for (auto _ : state)
+        ExtractEntry(archive, entry, out);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ExtractSize));
+}
+BENCHMARK(ExtractCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Baseline for copying: cp of the same bytes (the stored entry's archive, a few bytes more).
+void CopyWithCp(benchmark::State& state) {
+    const QString archive = BenchArchives::OneEntry(ExtractSize, false);
+    const QByteArray command =
+        "cp " + QFile::encodeName(archive) + " " + QFile::encodeName(BenchArchives::TempPath("copied.bin"));
+    for (auto _ : state)
+        if (std::system(command.constData()) != 0)
+            state.SkipWithError("cp failed");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ExtractSize));
+}
+BENCHMARK(CopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ExtractStored(benchmark::State& state) {
+    const QString archive = BenchArchives::OneEntry(ExtractSize, false);
+    const TFileData entry = OnlyEntry(archive);
+    const QString out = BenchArchives::TempPath("extracted-stored.bin");
+    for (auto _ : state)
+        ExtractEntry(archive, entry, out);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ExtractSize));
+}
+BENCHMARK(ExtractStored)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
