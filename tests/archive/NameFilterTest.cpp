@@ -1,7 +1,9 @@
+#include "AsciiSearch.h"
 #include "NameFilter.h"
 #include "QtPrinters.h"
 
 #include <QLocale>
+#include <random>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,6 +111,46 @@ TEST(CaseFolder, KnowsWhetherTheLocaleLowersAsciiPlainly) {
     EXPECT_TRUE(TCaseFolder(QLocale::c()).LowersAsciiPlainly());
     EXPECT_FALSE(TCaseFolder(Turkish).LowersAsciiPlainly());
     EXPECT_FALSE(TCaseFolder(QLocale(QLocale::Azerbaijani)).LowersAsciiPlainly());
+}
+
+} // namespace
+
+namespace {
+
+// The vector scan against the plain definition, over names of every length around its 8-unit
+// steps, with matches at the edges and non-ASCII units before, inside and after them.
+TEST(AsciiSearch, AgreesWithLoweringAndSearchingEverywhere) {
+    std::mt19937 random(1234);
+    const char16_t alphabet[] = u"aAbBzZ\\/._ -@[`{09";
+    const char16_t foreign[] = {0x00E4, 0x0130, 0x0131, 0x212A, 0xFFFD, 0x0080};
+    int found = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::uniform_int_distribution<int> length(0, 40);
+        std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(alphabet)) - 2);
+        QString name;
+        for (int i = length(random); i > 0; --i)
+            name += QChar(alphabet[pick(random)]);
+        if (!name.isEmpty() && random() % 8 == 0)
+            name[static_cast<qsizetype>(random() % name.size())] = QChar(foreign[random() % std::size(foreign)]);
+        QString needle = name.mid(name.isEmpty() ? 0 : static_cast<qsizetype>(random() % name.size()),
+                                  1 + static_cast<qsizetype>(random() % 5))
+                             .toLower();
+        if (needle.isEmpty() || random() % 4 == 0)
+            needle = QString(QChar(alphabet[pick(random)])).toLower() + "b";
+        bool ascii = true;
+        for (QChar c : name)
+            ascii = ascii && c.unicode() < 0x80;
+        QString lowered = name;
+        for (QChar& c : lowered)
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() | 0x20);
+        const TAsciiMatch expected = !ascii                   ? TAsciiMatch::NotAscii
+                                     : lowered.contains(needle) ? TAsciiMatch::Found
+                                                                : TAsciiMatch::NotFound;
+        found += expected == TAsciiMatch::Found;
+        ASSERT_EQ(TAsciiSearch(needle).Find(name), expected) << name.toStdString() << " / " << needle.toStdString();
+    }
+    EXPECT_GT(found, 5000); // the table exercises matches, not only misses
 }
 
 } // namespace
