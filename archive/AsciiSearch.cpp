@@ -1,5 +1,7 @@
 #include "AsciiSearch.h"
 
+#include <algorithm>
+
 namespace {
 
 char16_t LowerAscii(char16_t c) {
@@ -11,12 +13,29 @@ char16_t CaseBit(char16_t folded) {
     return (folded >= u'a' && folded <= u'z') ? 0x20 : 0;
 }
 
-bool RestMatches(const char16_t* at, const char16_t* needle, qsizetype length) {
-    for (qsizetype i = 1; i < length; ++i)
-        if (LowerAscii(at[i]) != needle[i])
-            return false;
-    return true;
+const char16_t* Units(const QString& name) {
+    return reinterpret_cast<const char16_t*>(name.constData());
 }
+
+// Walks the entries of a run in step with a scan that only moves forward through its memory.
+class TRunCursor {
+public:
+    TRunCursor(const TFileData* entries, std::size_t count) : FEntries(entries), FCount(count) {}
+
+    // Moves to the entry whose name holds the unit at p; false when p lies between names.
+    bool MoveTo(const char16_t* p) {
+        while (FIndex < FCount && (FEntries[FIndex].FileName.isEmpty() || p >= End()))
+            ++FIndex;
+        return FIndex < FCount && p >= Units(FEntries[FIndex].FileName);
+    }
+    std::size_t Index() const { return FIndex; }
+    const char16_t* End() const { return Units(FEntries[FIndex].FileName) + FEntries[FIndex].FileName.size(); }
+
+private:
+    const TFileData* FEntries;
+    std::size_t FCount;
+    std::size_t FIndex = 0;
+};
 
 } // namespace
 
@@ -32,47 +51,135 @@ TAsciiSearch::TAsciiSearch(QStringView foldedNeedle) noexcept
 #endif
 }
 
-TAsciiMatch TAsciiSearch::Find(QStringView name) const noexcept {
-    const auto* text = reinterpret_cast<const char16_t*>(name.data());
-    const qsizetype size = name.size();
-    const qsizetype lastStart = size - FLength;
-    bool found = false;
-    qsizetype start = 0;
-#if defined(__SSE2__)
-    // One pass over the name: every unit is checked for ASCII, and eight starting positions at a
-    // time are tried where the needle's first two units both fit. The few units left at the end
-    // go one at a time.
-    const qsizetype lookahead = FLength > 1 ? 1 : 0;
-    __m128i any = _mm_setzero_si128();
-    for (; start + 8 + lookahead <= size; start += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + start));
-        any = _mm_or_si128(any, units);
-        if (found || start > lastStart)
+std::size_t TAsciiSearch::RunLength(const TFileData* entries, std::size_t count) noexcept {
+    const char16_t* end = nullptr;
+    std::size_t i = 0;
+    for (; i < count; ++i) {
+        const QString& name = entries[i].FileName;
+        if (name.isEmpty())
             continue;
+        if (end != nullptr && Units(name) != end + 1)
+            break;
+        end = Units(name) + name.size();
+    }
+    return std::max<std::size_t>(i, 1);
+}
+
+void TAsciiSearch::FindInRun(const TFileData* entries, std::size_t count, TAsciiMatch* results) const noexcept {
+#if defined(__SSE2__)
+    if (FLength == 1) {
+        FindUnitInRun(entries, count, results);
+        return;
+    }
+#endif
+    std::fill(results, results + count, TAsciiMatch::NotFound);
+    const TFileData* first = std::find_if(entries, entries + count, [](const TFileData& e) { return !e.FileName.isEmpty(); });
+    if (first == entries + count)
+        return;
+    const TFileData* last = entries + count - 1;
+    while (last->FileName.isEmpty())
+        --last;
+    const char16_t* const begin = Units(first->FileName);
+    const char16_t* const end = Units(last->FileName) + last->FileName.size();
+
+    TRunCursor cursor(entries, count);
+    // Candidates before this point need no look: their name is decided already.
+    const char16_t* decidedUntil = begin;
+    // A unit outside ASCII sends its name to the locale; a candidate start is checked in full
+    // against its own name.
+    auto nonAsciiAt = [&](const char16_t* p) {
+        if (cursor.MoveTo(p)) {
+            results[cursor.Index()] = TAsciiMatch::NotAscii;
+            decidedUntil = cursor.End();
+        }
+    };
+    auto candidateAt = [&](const char16_t* p) {
+        if (p < decidedUntil || !cursor.MoveTo(p) || p + FLength > cursor.End())
+            return;
+        for (qsizetype i = 1; i < FLength; ++i)
+            if (LowerAscii(p[i]) != FNeedle[i])
+                return;
+        results[cursor.Index()] = TAsciiMatch::Found;
+        decidedUntil = cursor.End();
+    };
+
+    const char16_t* p = begin;
+#if defined(__SSE2__)
+    // Eight units a step; where the needle has two units, a start needs both to fit.
+    const qsizetype lookahead = FLength > 1 ? 1 : 0;
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; end - p >= 8 + lookahead; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned outside =
+            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128()))) &
+            0x5555u;
         __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(units, FFirstBit), FWantFirst);
         if (lookahead) {
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + start + 1));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
             hits = _mm_and_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(next, FSecondBit), FWantSecond));
         }
-        unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(hits)) & 0x5555u; // one bit a unit
-        if (lastStart - start < 7)
-            candidates &= (1u << (2 * (lastStart - start + 1))) - 1;
-        while (candidates != 0 && !found) {
-            const qsizetype at = start + __builtin_ctz(candidates) / 2;
-            candidates &= candidates - 1;
-            found = RestMatches(text + at, FNeedle, FLength);
+        unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(hits)) & 0x5555u;
+        if (decidedUntil > p)
+            candidates &= ~0u << (2 * std::min<std::ptrdiff_t>(8, decidedUntil - p));
+        // One bit a unit; in position order, so the cursor only moves forward.
+        for (unsigned events = outside | candidates; events != 0; events &= events - 1) {
+            const unsigned bit = events & (0u - events);
+            const char16_t* at = p + __builtin_ctz(bit) / 2;
+            if (outside & bit)
+                nonAsciiAt(at);
+            else
+                candidateAt(at);
         }
     }
-    const __m128i high = _mm_and_si128(any, _mm_set1_epi16(static_cast<short>(0xFF80)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
-        return TAsciiMatch::NotAscii;
 #endif
-    char16_t rest = 0;
-    for (qsizetype i = start; i < size; ++i)
-        rest |= text[i];
-    if (rest >= 0x80)
-        return TAsciiMatch::NotAscii;
-    for (; !found && start <= lastStart; ++start)
-        found = LowerAscii(text[start]) == FFirst && RestMatches(text + start, FNeedle, FLength);
-    return found ? TAsciiMatch::Found : TAsciiMatch::NotFound;
+    for (; p < end; ++p) {
+        if (*p >= 0x80)
+            nonAsciiAt(p);
+        else if (LowerAscii(*p) == FFirst)
+            candidateAt(p);
+    }
 }
+
+#if defined(__SSE2__)
+// A one-unit needle is found wherever it occurs, so there is nothing to check but its presence:
+// each name is reduced to two flags (the unit occurs, a unit is outside ASCII) without branching
+// on what it holds. Its last step may read past the name into the run, masked off.
+void TAsciiSearch::FindUnitInRun(const TFileData* entries, std::size_t count, TAsciiMatch* results) const noexcept {
+    alignas(16) static constexpr unsigned short LaneMasks[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                                 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    const TFileData* last = entries + count;
+    while (last != entries && last[-1].FileName.isEmpty())
+        --last;
+    const char16_t* const end = last == entries ? nullptr : Units(last[-1].FileName) + last[-1].FileName.size();
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (std::size_t k = 0; k < count; ++k) {
+        const QString& name = entries[k].FileName;
+        const char16_t* text = Units(name);
+        const qsizetype size = name.size();
+        __m128i any = _mm_setzero_si128();
+        __m128i hit = _mm_setzero_si128();
+        qsizetype i = 0;
+        for (; i + 8 <= size; i += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            any = _mm_or_si128(any, units);
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_or_si128(units, FFirstBit), FWantFirst));
+        }
+        if (i < size && text + i + 8 <= end) {
+            const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(LaneMasks + 8 - (size - i)));
+            const __m128i units = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), lanes);
+            any = _mm_or_si128(any, units);
+            hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(units, FFirstBit), FWantFirst), lanes));
+            i = size;
+        }
+        bool found = _mm_movemask_epi8(hit) != 0;
+        char16_t rest = 0;
+        for (; i < size; ++i) {
+            rest |= text[i];
+            found = found || LowerAscii(text[i]) == FFirst;
+        }
+        const __m128i outside = _mm_and_si128(any, high);
+        const bool ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) == 0xFFFF && rest < 0x80;
+        results[k] = !ascii ? TAsciiMatch::NotAscii : found ? TAsciiMatch::Found : TAsciiMatch::NotFound;
+    }
+}
+#endif

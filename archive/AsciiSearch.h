@@ -1,26 +1,36 @@
 #pragma once
 
+#include "TFileData.h"
+
 #include <QStringView>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-enum class TAsciiMatch { Found, NotFound, NotAscii };
+enum class TAsciiMatch : unsigned char { NotFound, Found, NotAscii };
 
 // Searches ASCII names for a needle already lowered, lowering the names' A-Z on the fly: what
 // the locale's lowering gives wherever it lowers ASCII plainly, at the speed of a vector scan.
 // Built once per search text, then asked about every name.
 class TAsciiSearch {
 public:
-    // foldedNeedle must not be empty, and must outlive the search.
+    // foldedNeedle must not be empty, must hold no zero unit, and must outlive the search.
     explicit TAsciiSearch(QStringView foldedNeedle) noexcept;
 
-    // NotAscii, whatever the needle, when the name has a code unit outside ASCII: such a name
-    // needs the locale.
-    TAsciiMatch Find(QStringView name) const noexcept;
+    // Classifies the names of count entries that lie back to back in memory, one unit apart (as
+    // the index reader leaves them; empty names may come between), in one scan of that memory
+    // rather than one per name: NotAscii when the name has a unit outside ASCII (it needs the
+    // locale), else whether it contains the needle. A single entry is a run of its own.
+    void FindInRun(const TFileData* entries, std::size_t count, TAsciiMatch* results) const noexcept;
+
+    // The number of entries from the first on whose names lie back to back as FindInRun needs.
+    static std::size_t RunLength(const TFileData* entries, std::size_t count) noexcept;
 
 private:
+    void FindUnitInRun(const TFileData* entries, std::size_t count, TAsciiMatch* results) const noexcept;
+
     const char16_t* FNeedle;
     qsizetype FLength;
     char16_t FFirst;

@@ -2,27 +2,36 @@
 
 #include "AsciiSearch.h"
 
+#include <vector>
+
 namespace {
 
-bool NameContains(const QString& name, const QString& foldedNeedle, const TCaseFolder& folder,
-                  const TAsciiSearch& ascii) {
-    if (folder.LowersAsciiPlainly()) {
-        switch (ascii.Find(name)) {
-        case TAsciiMatch::Found:
-            return true;
-        case TAsciiMatch::NotFound:
-            return false;
-        case TAsciiMatch::NotAscii:
-            break;
-        }
-    }
+bool LocaleNameContains(const QString& name, const QString& foldedNeedle, const TCaseFolder& folder) {
     return folder.Lower(name).contains(foldedNeedle, Qt::CaseSensitive);
+}
+
+// Where the locale lowers ASCII plainly, ASCII names are searched by a vector scan over the text
+// they share, a run of names at a time; the others go through the locale.
+void FilterWithAsciiScan(const TFileDataArray& files, const QString& foldedNeedle, const TCaseFolder& folder,
+                         TFilterList& view) {
+    const TAsciiSearch ascii(foldedNeedle);
+    std::vector<TAsciiMatch> results(files.size());
+    for (std::size_t start = 0; start < files.size();) {
+        const std::size_t length = TAsciiSearch::RunLength(files.data() + start, files.size() - start);
+        ascii.FindInRun(files.data() + start, length, results.data() + start);
+        start += length;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const bool kept = results[i] == TAsciiMatch::Found ||
+                          (results[i] == TAsciiMatch::NotAscii && LocaleNameContains(files[i].FileName, foldedNeedle, folder));
+        if (kept)
+            view.push_back(&files[i]);
+    }
 }
 
 } // namespace
 
-TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText,
-                                     const TCaseFolder& folder) {
+TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder) {
     TFilterList view;
     // Room for every entry up front: pages that no match reaches are never touched.
     view.reserve(files.size());
@@ -30,11 +39,12 @@ TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText
     if (foldedNeedle.isEmpty()) {
         for (const TFileData& entry : files)
             view.push_back(&entry);
-        return view;
+    } else if (folder.LowersAsciiPlainly() && !foldedNeedle.contains(QChar(u'\0'))) {
+        FilterWithAsciiScan(files, foldedNeedle, folder, view);
+    } else {
+        for (const TFileData& entry : files)
+            if (LocaleNameContains(entry.FileName, foldedNeedle, folder))
+                view.push_back(&entry);
     }
-    const TAsciiSearch ascii(foldedNeedle);
-    for (const TFileData& entry : files)
-        if (NameContains(entry.FileName, foldedNeedle, folder, ascii))
-            view.push_back(&entry);
     return view;
 }

@@ -1,5 +1,8 @@
 #include "AsciiSearch.h"
+#include "ArchiveWriter.h"
+#include "IndexReader.h"
 #include "NameFilter.h"
+#include "TempFiles.h"
 #include "QtPrinters.h"
 
 #include <QLocale>
@@ -117,40 +120,49 @@ TEST(CaseFolder, KnowsWhetherTheLocaleLowersAsciiPlainly) {
 
 namespace {
 
-// The vector scan against the plain definition, over names of every length around its 8-unit
-// steps, with matches at the edges and non-ASCII units before, inside and after them.
-TEST(AsciiSearch, AgreesWithLoweringAndSearchingEverywhere) {
+// The run scan against the plain definition, on names laid out as the index reader lays them:
+// lengths around the 8-unit steps, matches at the edges, units outside ASCII before, inside and
+// after them, empty names between.
+TEST(AsciiSearch, AgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
     std::mt19937 random(1234);
-    const char16_t alphabet[] = u"aAbBzZ\\/._ -@[`{09";
-    const char16_t foreign[] = {0x00E4, 0x0130, 0x0131, 0x212A, 0xFFFD, 0x0080};
-    int found = 0;
-    for (int round = 0; round < 20000; ++round) {
-        std::uniform_int_distribution<int> length(0, 40);
-        std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(alphabet)) - 2);
-        QString name;
-        for (int i = length(random); i > 0; --i)
-            name += QChar(alphabet[pick(random)]);
+    const char alphabet[] = "aAbBzZ\\/._ -@[`{09";
+    const char* const foreign[] = {"\xC3\xA4", "\xC4\xB0", "\xC4\xB1", "\xE2\x84\xAA", "\xFF"};
+    Fixture::Archive archive;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray name;
+        for (int n = static_cast<int>(random() % 41); n > 0; --n)
+            name += alphabet[random() % (sizeof alphabet - 1)];
         if (!name.isEmpty() && random() % 8 == 0)
-            name[static_cast<qsizetype>(random() % name.size())] = QChar(foreign[random() % std::size(foreign)]);
-        QString needle = name.mid(name.isEmpty() ? 0 : static_cast<qsizetype>(random() % name.size()),
-                                  1 + static_cast<qsizetype>(random() % 5))
-                             .toLower();
-        if (needle.isEmpty() || random() % 4 == 0)
-            needle = QString(QChar(alphabet[pick(random)])).toLower() + "b";
-        bool ascii = true;
-        for (QChar c : name)
-            ascii = ascii && c.unicode() < 0x80;
-        QString lowered = name;
-        for (QChar& c : lowered)
-            if (c >= u'A' && c <= u'Z')
-                c = QChar(c.unicode() | 0x20);
-        const TAsciiMatch expected = !ascii                   ? TAsciiMatch::NotAscii
-                                     : lowered.contains(needle) ? TAsciiMatch::Found
-                                                                : TAsciiMatch::NotFound;
-        found += expected == TAsciiMatch::Found;
-        ASSERT_EQ(TAsciiSearch(needle).Find(name), expected) << name.toStdString() << " / " << needle.toStdString();
+            name.insert(static_cast<qsizetype>(random() % name.size()), foreign[random() % std::size(foreign)]);
+        archive.Entries.push_back({name, {}});
     }
-    EXPECT_GT(found, 5000); // the table exercises matches, not only misses
+    TempFolder folder;
+    Fixture::WriteFile(folder.Path("names.btdx"), Fixture::Build(archive).Bytes);
+    TFileDataArray files;
+    ReadArchiveIndex(folder.Path("names.btdx"), files, ~0ull);
+    ASSERT_EQ(TAsciiSearch::RunLength(files.data(), files.size()), files.size()); // one run: the scan is used
+
+    int kept = 0;
+    for (const QLocale& locale : {English, QLocale(QLocale::German)}) {
+        const TCaseFolder caseFolder(locale);
+        for (int round = 0; round < 300; ++round) {
+            const QString& source = files[random() % files.size()].FileName;
+            QString search = source.mid(source.isEmpty() ? 0 : static_cast<qsizetype>(random() % source.size()),
+                                        1 + static_cast<qsizetype>(random() % 5));
+            if (search.isEmpty() || random() % 4 == 0)
+                search = QString(QChar(alphabet[random() % (sizeof alphabet - 1)])) + "B";
+            if (random() % 2)
+                search = search.toUpper();
+            QStringList expected;
+            for (const TFileData& entry : files)
+                if (caseFolder.Lower(entry.FileName).contains(caseFolder.Lower(search)))
+                    expected << entry.FileName;
+            const QStringList actual = Kept(files, search, locale);
+            kept += static_cast<int>(actual.size());
+            ASSERT_EQ(actual, expected) << search.toStdString();
+        }
+    }
+    EXPECT_GT(kept, 10000); // the table exercises matches, not only misses
 }
 
 } // namespace
