@@ -47,8 +47,20 @@ void ReadRecords(TFileStream& stream, TFileDataArray& files) {
     }
 }
 
+// The names take at most the bytes from the name table to the end of the file, less their
+// lengths, in UTF-16 units, plus the terminating zero of each. A name table followed by much other
+// data makes this far too much: a bound per name keeps the guess sane.
+std::size_t ExpectedNameUnits(const TFileStream& stream, std::size_t count) {
+    constexpr std::uint64_t LongName = 512;
+    const std::int64_t left = stream.Size() - stream.Position();
+    if (left <= 0)
+        return 0;
+    const auto text = static_cast<std::uint64_t>(left) - std::min<std::uint64_t>(left, 2 * count);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(text, LongName * count) + count);
+}
+
 void ReadNames(TFileStream& stream, TFileDataArray& files) {
-    TNameDecoder decoder;
+    TNameDecoder decoder(ExpectedNameUnits(stream, files.size()));
     AnsiString name;
     for (TFileData& entry : files) {
         ReadAnsiString(stream, ReadUInt16(stream), name);

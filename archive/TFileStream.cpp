@@ -209,3 +209,8 @@ TFileIdentity TFileStream::Identity() const {
     const struct stat status = StatHandle(FHandle);
     return {status.st_dev, status.st_ino};
 }
+
+std::int64_t TFileStream::Size() const {
+    const struct stat status = StatHandle(FHandle);
+    return S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
+}

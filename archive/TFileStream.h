@@ -64,6 +64,9 @@ public:
 
     TFileIdentity Identity() const;
 
+    // The file's size in bytes, 0 when it has none (a device, a FIFO).
+    std::int64_t Size() const;
+
 private:
     explicit TFileStream(int handle) noexcept : FHandle(handle) {}
     std::int64_t SeekOutsideWindow(std::int64_t offset, TSeekOrigin origin) noexcept;

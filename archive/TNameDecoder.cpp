@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr qsizetype BlockUnits = 16 << 20; // 32 MiB of text per block
+constexpr qsizetype BlockUnits = 16 << 20;      // 32 MiB of text per block
+constexpr std::size_t MostExpectedUnits = 1 << 28; // a first block of at most 512 MiB
 
 // Most names are ASCII, and widening them needs no decoder: widens bytes into out and returns
 // whether they were all ASCII (when not, out holds nothing useful).
@@ -25,14 +26,19 @@ bool WidenAscii(const char* bytes, std::size_t count, char16_t* out) {
 QString TNameDecoder::Decode(const char* bytes, std::size_t count) {
     if (count == 0)
         return QString();
-    const qsizetype needed = FDecoder.requiredSpace(static_cast<qsizetype>(count)) + 1;
-    if (FBlock.d_ptr() == nullptr || FBlock.constAllocatedCapacity() - FUsed < needed)
-        StartBlock(needed);
-    char16_t* start = FBlock.data() + FUsed;
-    char16_t* end = WidenAscii(bytes, count, start)
-                        ? start + count
-                        : reinterpret_cast<char16_t*>(FDecoder.appendToBuffer(
-                              reinterpret_cast<QChar*>(start), QByteArrayView(bytes, static_cast<qsizetype>(count))));
+    // An ASCII name takes one unit a byte and its zero; the decoder asks for its own margin.
+    auto room = [this](qsizetype units) {
+        if (FBlock.d_ptr() == nullptr || FBlock.constAllocatedCapacity() - FUsed < units)
+            StartBlock(units);
+        return FBlock.data() + FUsed;
+    };
+    char16_t* start = room(static_cast<qsizetype>(count) + 1);
+    char16_t* end = start + count;
+    if (!WidenAscii(bytes, count, start)) {
+        start = room(FDecoder.requiredSpace(static_cast<qsizetype>(count)) + 1);
+        end = reinterpret_cast<char16_t*>(FDecoder.appendToBuffer(
+            reinterpret_cast<QChar*>(start), QByteArrayView(bytes, static_cast<qsizetype>(count))));
+    }
     const qsizetype length = end - start;
     start[length] = u'\0';
     FUsed += length + 1;
@@ -41,7 +47,9 @@ QString TNameDecoder::Decode(const char* bytes, std::size_t count) {
 }
 
 void TNameDecoder::StartBlock(qsizetype units) {
-    FBlock = QString::DataPointer(QTypedArrayData<char16_t>::allocate(std::max(units, BlockUnits)));
+    const bool first = FBlock.d_ptr() == nullptr && FExpectedUnits > 0;
+    const qsizetype size = first ? static_cast<qsizetype>(std::min(FExpectedUnits, MostExpectedUnits)) : BlockUnits;
+    FBlock = QString::DataPointer(QTypedArrayData<char16_t>::allocate(std::max(units, size)));
     AdviseHugePages(FBlock.data(), static_cast<std::size_t>(FBlock.constAllocatedCapacity()) * sizeof(char16_t));
     FUsed = 0;
 }

@@ -11,6 +11,10 @@
 // Each name is followed by a zero in its block, so utf16() is terminated as Qt promises.
 class TNameDecoder {
 public:
+    // expectedUnits: how much text the names will need, if known; the first block is made to
+    // that size (within reason), so that little of it is left unused.
+    explicit TNameDecoder(std::size_t expectedUnits = 0) noexcept : FExpectedUnits(expectedUnits) {}
+
     // Names are stored in the system's 8-bit encoding, which is UTF-8 here; bytes that are not
     // valid UTF-8 become U+FFFD, the same way for every name.
     QString Decode(const char* bytes, std::size_t count);
@@ -20,5 +24,6 @@ private:
 
     QString::DataPointer FBlock; // the block being filled; holds a reference of its own
     qsizetype FUsed = 0;
+    std::size_t FExpectedUnits;
     QStringDecoder FDecoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };

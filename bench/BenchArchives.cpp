@@ -1,7 +1,10 @@
 #include "BenchArchives.h"
 
 #include "ArchiveWriter.h"
+#include "IndexReader.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <map>
 #include <random>
@@ -9,9 +12,14 @@
 namespace BenchArchives {
 namespace {
 
-QTemporaryDir& Folder() {
+// Where the archives live: TOLVIK_BENCH_DIR when set (made once by make_bench_archives, so the
+// benchmark's own heap never held them), else a private temporary folder.
+QString Folder() {
+    const QString chosen = qEnvironmentVariable("TOLVIK_BENCH_DIR");
+    if (!chosen.isEmpty())
+        return chosen;
     static QTemporaryDir folder;
-    return folder;
+    return folder.path();
 }
 
 QByteArray RandomName(std::mt19937& random) {
@@ -45,20 +53,18 @@ QByteArray TextLike(std::uint64_t size) {
 } // namespace
 
 QString TempPath(const QString& name) {
-    return Folder().filePath(name);
+    return QDir(Folder()).filePath(name);
 }
 
 QString Index(int count) {
     const QString path = TempPath(QString("index-%1.btdx").arg(count));
-    static std::map<int, bool> written;
-    if (!written[count]) {
+    if (!QFileInfo::exists(path)) {
         std::mt19937 random(static_cast<unsigned>(count));
         Fixture::Archive archive;
         archive.Entries.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
             archive.Entries.push_back({RandomName(random), {}});
         Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
-        written[count] = true;
     }
     return path;
 }
@@ -82,15 +88,21 @@ const QByteArray& Content(std::uint64_t size) {
 const QByteArray& Compressed(std::uint64_t size) {
     static std::map<std::uint64_t, QByteArray> streams;
     auto& stream = streams[size];
-    if (stream.isEmpty())
-        stream = Fixture::Compress(Content(size), 6);
+    if (stream.isEmpty()) {
+        const QString path = TempPath(QString("one-%1-%2.btdx").arg(size).arg(true));
+        if (QFileInfo::exists(path)) { // the stream as the archive holds it
+            TFileDataArray files;
+            ReadArchiveIndex(path, files, ~0ull);
+            stream = Fixture::ReadFile(path).mid(files.at(0).Offset, files.at(0).CompressedSize);
+        } else
+            stream = Fixture::Compress(Content(size), 6);
+    }
     return stream;
 }
 
 QString OneEntry(std::uint64_t size, bool compressed) {
     const QString path = TempPath(QString("one-%1-%2.btdx").arg(size).arg(compressed));
-    static std::map<QString, bool> written;
-    if (!written[path]) {
+    if (!QFileInfo::exists(path)) {
         Fixture::Archive archive;
         Fixture::Entry entry{"entry.bin", {}, compressed ? 6 : Fixture::Stored};
         entry.Data = compressed ? Compressed(size) : Content(size);
@@ -98,7 +110,6 @@ QString OneEntry(std::uint64_t size, bool compressed) {
         entry.PackedSize = compressed ? static_cast<std::int32_t>(Compressed(size).size()) : 0;
         archive.Entries.push_back(entry);
         Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
-        written[path] = true;
     }
     return path;
 }

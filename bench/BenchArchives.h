@@ -6,6 +6,9 @@
 // Archives the benchmarks work on, written once per process into a private temporary folder.
 namespace BenchArchives {
 
+// The size of the entry the extraction benchmarks take out.
+inline constexpr std::uint64_t ExtractSize = 256ull << 20;
+
 // count entries with path-like ASCII names of 20 to 70 characters and no data.
 QString Index(int count);
 

@@ -72,7 +72,7 @@ TFileData OnlyEntry(const QString& archive) {
     return files.at(0);
 }
 
-constexpr std::uint64_t ExtractSize = 256ull << 20;
+using BenchArchives::ExtractSize;
 
 // Baseline for inflating: zlib's own inflate from memory to memory.
 void InflateInMemory(benchmark::State& state) {

@@ -15,20 +15,14 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 
 namespace {
 
 // The layout was drawn with a Japanese UI font 12 pixels high; the nearest one installed stands
-// in, so the program's Japanese messages render as text.
+// in, so the program's Japanese messages render as text. Qt takes the first family of the list
+// that exists, without the cost of listing every font at start-up.
 QFont FormFont(QFont font) {
-    const QStringList families = QFontDatabase::families();
-    for (const char* candidate : {"MS UI Gothic", "IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic"}) {
-        if (families.contains(QString::fromLatin1(candidate))) {
-            font.setFamily(QString::fromLatin1(candidate));
-            break;
-        }
-    }
+    font.setFamilies({"MS UI Gothic", "IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic", font.family()});
     font.setPixelSize(12);
     return font;
 }

@@ -380,7 +380,7 @@ TEST_F(MainWindow, ThePopupMenuOpensFromTheKeyboardAtTheCurrentRow) {
 
 TEST_F(MainWindow, TheListAsksOnlyForTheRowsItShows) {
     Fixture::Archive archive;
-    for (int i = 0; i < 100'000; ++i)
+    for (int i = 0; i < 1'000'000; ++i)
         archive.Entries.push_back({QByteArray("entry-") + QByteArray::number(i), {}});
     int requests = 0;
     const TLVOwnerDataEvent original = List->OnData();
@@ -399,7 +399,7 @@ TEST_F(MainWindow, TheListAsksOnlyForTheRowsItShows) {
     QApplication::processEvents();
     List->viewport()->repaint();
     EXPECT_LE(requests, 3 * visibleRows);
-    EXPECT_EQ(Row(99'999)[0], "entry-99999");
+    EXPECT_EQ(Row(999'999)[0], "entry-999999");
 }
 
 TEST_F(MainWindow, TheListModelKeepsQtsModelContract) {

@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""Prints the benchmark figures of one run as a Markdown table, each next to its baseline and
+its target. Usage: report.py RESULTS_DIR"""
+
+import json
+import pathlib
+import sys
+
+
+def medians(path):
+    data = json.loads(path.read_text())
+    return {b["run_name"]: b["real_time"] for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
+
+
+def keyed_lines(path, key):
+    return [line.split() for line in path.read_text().splitlines() if line.startswith(key)]
+
+
+def main():
+    results = pathlib.Path(sys.argv[1])
+    ms = medians(results / "performance.json")
+    rows = []
+
+    def row(what, figure, baseline, target, met):
+        rows.append(f"| {what} | {figure} | {baseline} | {target} | {'yes' if met else 'NO'} |")
+
+    for count in ("100000", "1000000"):
+        opened, read = ms[f"OpenFile/{count}"], ms[f"ReadWholeFile/{count}"]
+        ratio = opened / read
+        row(f"open {int(count):,} entries", f"{opened:.1f} ms", f"read the file: {read:.2f} ms",
+            "≤ 8 ×" if count == "1000000" else "(for scale)", ratio <= 8 or count != "1000000")
+        rows[-1] = rows[-1].replace(f"{opened:.1f} ms", f"{opened:.1f} ms ({ratio:.1f} ×)")
+    texts = {"0": "1 character", "1": "3 characters", "2": "10 characters"}
+    for count, limit in (("100000", 2.5), ("1000000", 25)):
+        for text, label in texts.items():
+            value = ms[f"Keystroke/entries:{count}/text:{text}"]
+            row(f"keystroke, {int(count):,} names, {label}", f"{value:.2f} ms", "", f"≤ {limit} ms", value <= limit)
+    inflate, extract = ms["InflateInMemory/real_time"], ms["ExtractCompressed/real_time"]
+    row("extract 256 MiB compressed", f"{extract:.0f} ms ({extract / inflate:.2f} ×)",
+        f"zlib in memory: {inflate:.0f} ms", "≤ 1.15 ×", extract / inflate <= 1.15)
+    cp, stored = ms["CopyWithCp/real_time"], ms["ExtractStored/real_time"]
+    row("extract 256 MiB stored", f"{stored:.0f} ms ({stored / cp:.2f} ×)", f"cp: {cp:.0f} ms", "≤ 2 ×",
+        stored / cp <= 2)
+
+    memory = results / "memory.txt"
+    per_entry = float(keyed_lines(memory, "memory_per_entry_bytes")[0][1])
+    row("memory per entry beyond the names' text", f"{per_entry:.1f} bytes", "", "≤ 64 bytes", per_entry <= 64)
+    for fields in keyed_lines(memory, "extract_peak_kib"):
+        kind, small, large, difference = fields[1], fields[3], fields[5], int(fields[7])
+        row(f"extraction peak, {kind}, 1 GiB", f"{large} KiB", f"1 MiB: {small} KiB", "within 300 KiB",
+            abs(difference) <= 300)
+
+    startup = {fields[1]: float(fields[2]) for fields in keyed_lines(results / "startup.txt", "startup_ms")}
+    ours, minimal, same = startup["tolvik-unpacker"], startup["minimal_window"], startup["minimal_list_window"]
+    row("start-up to a visible window", f"{ours:.0f} ms ({ours / minimal:.2f} ×)",
+        f"minimal window: {minimal:.0f} ms", "≤ 1.5 ×", ours / minimal <= 1.5)
+    row("start-up, against the same widgets", f"{ours:.0f} ms ({ours / same:.2f} ×)",
+        f"table, label and line edit alone: {same:.0f} ms", "(for scale)", True)
+
+    print("| what | figure | baseline (same run) | target | met |")
+    print("|---|---|---|---|---|")
+    print("\n".join(rows))
+
+
+if __name__ == "__main__":
+    main()
