@@ -12,9 +12,9 @@
 void AdviseHugePages(void* begin, std::size_t size) noexcept;
 
 // Allocates arrays of a few MiB or more 2 MiB-aligned with huge pages advised; smaller ones as
-// usual.
+// usual. FreeLarge takes the size that AllocateLarge was given.
 void* AllocateLarge(std::size_t bytes);
-void FreeLarge(void* block) noexcept;
+void FreeLarge(void* block, std::size_t bytes) noexcept;
 
 template <class T>
 struct THugePageAllocator {
@@ -29,7 +29,7 @@ struct THugePageAllocator {
             throw std::bad_array_new_length();
         return static_cast<T*>(AllocateLarge(count * sizeof(T)));
     }
-    void deallocate(T* block, std::size_t) noexcept { FreeLarge(block); }
+    void deallocate(T* block, std::size_t count) noexcept { FreeLarge(block, count * sizeof(T)); }
 
     template <class U>
     bool operator==(const THugePageAllocator<U>&) const noexcept {

@@ -61,10 +61,10 @@ std::size_t ExpectedNameUnits(const TFileStream& stream, std::size_t count) {
 
 void ReadNames(TFileStream& stream, TFileDataArray& files) {
     TNameDecoder decoder(ExpectedNameUnits(stream, files.size()));
-    AnsiString name;
+    AnsiString spare;
     for (TFileData& entry : files) {
-        ReadAnsiString(stream, ReadUInt16(stream), name);
-        entry.FileName = decoder.Decode(name.data(), name.size());
+        const std::uint16_t length = ReadUInt16(stream);
+        entry.FileName = decoder.Decode(stream.ReadInPlace(length, spare), length);
     }
 }
 

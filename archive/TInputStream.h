@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 // A source of bytes: a file, or the inflater over a file.
 //
@@ -24,6 +25,19 @@ public:
             return;
         }
         ReadBufferSlowly(buffer, count);
+    }
+
+    // Reads exactly count bytes and returns where they are: inside the window when it holds them
+    // (no copy), else in spare. Valid until the next read. Throws EReadError.
+    const char* ReadInPlace(std::size_t count, std::string& spare) {
+        if (static_cast<std::size_t>(FWindowEnd - FWindowNext) >= count) {
+            const char* bytes = reinterpret_cast<const char*>(FWindowNext);
+            FWindowNext += count;
+            return bytes;
+        }
+        spare.resize(count);
+        ReadBuffer(spare.data(), count);
+        return spare.data();
     }
 
 protected:

@@ -1,6 +1,6 @@
 // Memory figures that a time benchmark cannot show:
 // - what opening an archive costs per entry, beyond the names' own UTF-16 text (entries, filtered
-//   view and the list's model together), measured on the heap of the running window;
+//   view and the list's model together), measured as the resident memory of the running window;
 // - the peak memory of extracting a small and a huge entry, each in a child process of its own,
 //   so that both start from the same state.
 #include "BenchArchives.h"
@@ -14,7 +14,6 @@
 #include <QFile>
 #include <cstdio>
 #include <fstream>
-#include <malloc.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,9 +21,13 @@
 
 namespace {
 
-std::uint64_t HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+// Resident memory, which counts every page the process touched, whoever allocated it.
+std::uint64_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0;
+    std::uint64_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
 std::uint64_t PeakResidentKiB() {
@@ -109,11 +112,11 @@ int main(int argc, char** argv) {
         TMainForm form;
         form.show();
         QApplication::processEvents();
-        const std::uint64_t before = HeapInUse();
+        const std::uint64_t before = ResidentBytes();
         form.OpenFile(index);
         QApplication::processEvents();
-        const std::uint64_t after = HeapInUse();
-        std::printf("memory_per_entry_bytes %.1f (heap %.1f MiB for %d entries, names' text %.1f MiB)\n",
+        const std::uint64_t after = ResidentBytes();
+        std::printf("memory_per_entry_bytes %.1f (resident %.1f MiB for %d entries, names' text %.1f MiB)\n",
                     static_cast<double>(after - before - textBytes) / Entries,
                     static_cast<double>(after - before) / (1 << 20), Entries,
                     static_cast<double>(textBytes) / (1 << 20));
