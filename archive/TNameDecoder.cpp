@@ -48,7 +48,11 @@ QString TNameDecoder::Decode(const char* bytes, std::size_t count) {
 
 void TNameDecoder::StartBlock(qsizetype units) {
     const bool first = FBlock.d_ptr() == nullptr && FExpectedUnits > 0;
-    const qsizetype size = first ? static_cast<qsizetype>(std::min(FExpectedUnits, MostExpectedUnits)) : BlockUnits;
+    // The decoder asks for a margin beyond what a name can take; a little slack keeps the last
+    // names of an exact expectation from needing a block of their own.
+    constexpr std::size_t Slack = 16;
+    const qsizetype size =
+        first ? static_cast<qsizetype>(std::min(FExpectedUnits, MostExpectedUnits) + Slack) : BlockUnits;
     FBlock = QString::DataPointer(QTypedArrayData<char16_t>::allocate(std::max(units, size)));
     AdviseHugePages(FBlock.data(), static_cast<std::size_t>(FBlock.constAllocatedCapacity()) * sizeof(char16_t));
     FUsed = 0;
