@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -38,25 +39,36 @@ struct Answered {
 // OK, the save dialog with saveTo (or Cancel when saveTo is empty). Returns what each showed.
 inline Answered AnswerModals(const std::function<void()>& code, const QString& saveTo = {}) {
     Answered answered;
+    QPointer<QFileDialog> answeredDialog; // answered, and closing once the event loop comes round
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             answered.Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
-            box->button(QMessageBox::Ok)->click();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->objectName() == "sd") {
+            // An error box has OK; the dialog's own question (replace the file?) is answered yes.
+            QAbstractButton* answer = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->button(QMessageBox::Yes);
+            if (answer)
+                answer->click();
+            else
+                box->reject();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal);
+                   dialog && dialog->objectName() == "sd" && dialog != answeredDialog) {
+            answeredDialog = dialog;
             // Qt's own name for the dialog's file name box.
             const auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
             answered.Dialogs.push_back({nameBox ? nameBox->text() : QString("(no name box)"),
                                         dialog->nameFilters(), !dialog->testOption(QFileDialog::DontConfirmOverwrite),
                                         !dialog->testOption(QFileDialog::DontUseNativeDialog), dialog->isModal(),
                                         dialog->parentWidget(), static_cast<int>(dialog->sidebarUrls().size())});
+            // Queued: accepting may raise the dialog's own question, which this timer must be
+            // free to answer.
             if (saveTo.isEmpty()) {
-                dialog->reject();
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
             } else {
                 dialog->selectFile(saveTo);
-                static_cast<QDialog*>(dialog)->accept();
+                QMetaObject::invokeMethod(
+                    dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
             }
         }
     });

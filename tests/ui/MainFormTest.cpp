@@ -308,6 +308,17 @@ TEST_F(MainWindow, TheSaveDialogSuggestsTheEntrysOwnNameAndAsksBeforeReplacing) 
     }
 }
 
+TEST_F(MainWindow, SavingOverAnExistingFileAsksFirst) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    const QString out = Folder.Path("existing.bin");
+    Fixture::WriteFile(out, "old");
+    SelectRow(0);
+    const Answered answers = SaveSelected(out);
+    ASSERT_EQ(answers.Boxes.size(), 1u); // the dialog's question, answered yes
+    EXPECT_TRUE(answers.Boxes[0].Buttons & QMessageBox::Yes);
+    EXPECT_TRUE(Fixture::ReadFile(out) == Sample().Entries[0].Content);
+}
+
 TEST_F(MainWindow, SaveAsDoesNothingWithoutASelectionOrAnArchive) {
     EXPECT_TRUE(SaveSelected(Folder.Path("x")).Dialogs.empty()); // nothing loaded
 
@@ -352,6 +363,30 @@ TEST_F(MainWindow, AFailedOpenShowsTheBoxAndTheEntriesThatSurvived) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(Search->text(), "sky");
     EXPECT_TRUE(Names().isEmpty());
+}
+
+TEST_F(MainWindow, AnArchiveChangedAfterOpeningGivesADefinedMessage) {
+    const QString path = WriteArchive("sample.btdx", Sample());
+    const QByteArray bytes = Fixture::Build(Sample()).Bytes;
+    Drop({path});
+    struct Case {
+        const char* Label;
+        QByteArray Replacement;
+        QString Expected;
+    };
+    const Case cases[] = {
+        {"truncated", bytes.left(100), QString::fromUtf8(Messages::StreamReadError.data()) + "."},
+        {"replaced by a smaller file", "something else entirely", QString::fromUtf8(Messages::StreamReadError.data()) + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Fixture::WriteFile(path, c.Replacement);
+        SelectRow(1);
+        const Answered answers = SaveSelected(Folder.Path(QString("out-%1.bin").arg(&c - cases)));
+        ASSERT_EQ(answers.Boxes.size(), 1u);
+        EXPECT_EQ(answers.Boxes[0].Text, c.Expected);
+        EXPECT_EQ(Names().size(), 4); // the list is what was opened
+    }
 }
 
 TEST_F(MainWindow, AnExtractionFailureShowsItsMessage) {

@@ -1,0 +1,234 @@
+// Whatever file is opened and whatever destination is chosen, the archive core ends in a clean
+// load or one of its defined messages, leaks nothing, blocks on nothing.
+#include "ArchiveWriter.h"
+#include "ErrorOf.h"
+#include "Extraction.h"
+#include "IndexReader.h"
+#include "Messages.h"
+#include "QtPrinters.h"
+#include "TempFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::uint64_t SmallBudget = 1u << 20;
+
+// An archive with stored and compressed entries, an empty name and data between the records and
+// the name table.
+Fixture::Archive Reference() {
+    Fixture::Archive archive;
+    archive.Entries = {{"a\\first.txt", Fixture::Noise(40, 1)},
+                       {"", Fixture::Noise(10, 2), 6},
+                       {"textures\\второй.png", QByteArray(500, 'x'), 9},
+                       {"z", Fixture::Noise(7, 3)}};
+    return archive;
+}
+
+struct Outcome {
+    std::string Error;
+    TFileDataArray Files;
+};
+
+Outcome Load(const QString& path, std::uint64_t budget = SmallBudget) {
+    Outcome outcome;
+    outcome.Error = ErrorOf([&] { ReadArchiveIndex(path, outcome.Files, budget); });
+    return outcome;
+}
+
+// What the reader must leave for the reference archive cut after `length` bytes: the format's own
+// field positions, read in order, each field stored as soon as it is complete.
+Outcome Expected(const Fixture::Built& built, std::int64_t length) {
+    if (length >= built.Bytes.size())
+        return {"", built.Index};
+    Outcome outcome{std::string(Messages::StreamReadError), {}};
+    if (length < 16) // magic, version, type, count
+        return outcome;
+    const std::size_t count = built.Index.size();
+    outcome.Files.resize(count);
+    if (length < 24) // the name table offset
+        return outcome;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t record = 24 + 36 * static_cast<std::int64_t>(i);
+        if (length < record + 24)
+            return outcome;
+        outcome.Files[i].Offset = built.Index[i].Offset;
+        if (length < record + 28)
+            return outcome;
+        outcome.Files[i].CompressedSize = built.Index[i].CompressedSize;
+        if (length < record + 32)
+            return outcome;
+        outcome.Files[i].OriginalSize = built.Index[i].OriginalSize;
+    }
+    std::int64_t name = built.NameTableOffset;
+    for (std::size_t i = 0; i < count; ++i) {
+        name += 2 + built.Index[i].FileName.toUtf8().size();
+        if (length < name)
+            return outcome;
+        outcome.Files[i].FileName = built.Index[i].FileName;
+    }
+    return outcome;
+}
+
+TEST(Reliability, EveryCutOfAnArchiveGivesExactlyWhatTheFormatAllows) {
+    const Fixture::Built built = Fixture::Build(Reference());
+    TempFolder folder;
+    const QString path = folder.Path("cut.btdx");
+    int cuts = 0;
+    for (qsizetype length = 0; length <= built.Bytes.size(); ++length, ++cuts) {
+        Fixture::WriteFile(path, built.Bytes.left(length));
+        const Outcome expected = Expected(built, length);
+        const Outcome actual = Load(path);
+        ASSERT_EQ(actual.Error, expected.Error) << "cut at " << length;
+        ASSERT_EQ(actual.Files, expected.Files) << "cut at " << length;
+    }
+    EXPECT_EQ(cuts, built.Bytes.size() + 1);
+}
+
+// A fixed seed, thousands of damaged archives: every one loads or fails with a defined message,
+// and every entry that loads extracts or fails with a defined message.
+TEST(Reliability, MutatedArchivesEndInADefinedOutcome) {
+    const std::set<std::string> loadMessages = {std::string(Messages::UnknownId), std::string(Messages::UnsupportedVersion),
+                                                std::string(Messages::StreamReadError), std::string(Messages::RangeCheckError),
+                                                std::string(Messages::OutOfMemory)};
+    const std::set<std::string> extractMessages = {std::string(Messages::StreamReadError), "data error", "need dictionary"};
+    const QByteArray reference = Fixture::Build(Reference()).Bytes;
+    TempFolder folder;
+    const QString path = folder.Path("mutant.btdx");
+    std::mt19937 random(20261216);
+    std::map<std::string, int> outcomes;
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray bytes = reference;
+        for (int edits = 1 + static_cast<int>(random() % 4); edits > 0; --edits) {
+            const auto at = static_cast<qsizetype>(random() % bytes.size());
+            switch (random() % 5) {
+            case 0: bytes[at] = static_cast<char>(random()); break;
+            case 1: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8))); break;
+            case 2: bytes.truncate(std::max<qsizetype>(at, 1)); break;
+            case 3: bytes.insert(at, static_cast<char>(random())); break;
+            default: bytes.remove(at, 1 + static_cast<qsizetype>(random() % 8)); break;
+            }
+            if (bytes.isEmpty())
+                bytes = reference;
+        }
+        Fixture::WriteFile(path, bytes);
+        const Outcome loaded = Load(path);
+        ASSERT_TRUE(loaded.Error.empty() || loadMessages.count(loaded.Error)) << loaded.Error << " in round " << round;
+        ++outcomes[loaded.Error.empty() ? "loaded" : loaded.Error];
+        for (const TFileData& entry : loaded.Files) {
+            TFileData bounded = entry;
+            bounded.OriginalSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.OriginalSize) % (1u << 20));
+            const std::string error = ErrorOf([&] { ExtractEntry(path, bounded, "/dev/null"); });
+            ASSERT_TRUE(error.empty() || extractMessages.count(error)) << error << " in round " << round;
+            ++outcomes[error.empty() ? "extracted" : "extraction: " + error];
+        }
+    }
+    // The damage reached every stage: loads, header failures, short reads, extractions.
+    for (const char* kind : {"loaded", "extracted"})
+        EXPECT_GT(outcomes[kind], 100) << kind;
+    EXPECT_GT(outcomes[std::string(Messages::StreamReadError)], 100);
+    EXPECT_GT(outcomes[std::string(Messages::UnknownId)], 10);
+}
+
+int OpenDescriptors() {
+    return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+// Every failure path of opening and extraction, many times over: no descriptor stays open, and
+// no inflater stays allocated (each holds some 40 KiB, so even one per round would show).
+TEST(Reliability, FailuresLeaveNoDescriptorOpenAndNoInflaterBehind) {
+    TempFolder folder;
+    const Fixture::Built built = Fixture::Build(Reference());
+    const QString archive = folder.Path("archive.btdx");
+    Fixture::WriteFile(archive, built.Bytes);
+    const QString cut = folder.Path("cut.btdx"); // inside the third entry's zlib stream
+    Fixture::WriteFile(cut, built.Bytes.left(built.Index[2].Offset + 3));
+    QByteArray corrupt = built.Bytes;
+    corrupt[static_cast<qsizetype>(built.Index[2].Offset)] = 0; // not a zlib header
+    const QString damaged = folder.Path("damaged.btdx");
+    Fixture::WriteFile(damaged, corrupt);
+    TFileData tooLong = built.Index[2];
+    tooLong.OriginalSize = 1 << 20;
+
+    auto everyFailure = [&] {
+        int failures = 0;
+        auto fails = [&](auto code) {
+            const bool failed = !ErrorOf(code).empty();
+            EXPECT_TRUE(failed) << "failure path " << failures;
+            failures += failed;
+        };
+        fails([&] { Load(folder.Path("missing.btdx")).Error.empty() ? void() : throw EReadError(); });
+        fails([&] { Load(cut).Error.empty() ? void() : throw EReadError(); });
+        fails([&] { Load(folder.Root()).Error.empty() ? void() : throw EReadError(); });
+        fails([&] { ExtractEntry(folder.Path("missing.btdx"), built.Index[0], folder.Path("out")); });
+        fails([&] { ExtractEntry(archive, built.Index[0], folder.Path("no/folder/out")); });
+        fails([&] { ExtractEntry(archive, built.Index[0], archive); });
+        fails([&] { ExtractEntry(archive, tooLong, folder.Path("out")); });          // inflated data too short
+        fails([&] { ExtractEntry(damaged, built.Index[2], folder.Path("out")); });   // corrupt deflate data
+        fails([&] { ExtractEntry(archive, built.Index[1], "/dev/full"); });           // the write fails
+        fails([&] { ExtractEntry(cut, built.Index[2], folder.Path("out")); });       // the stream is cut
+        return failures;
+    };
+    everyFailure(); // first use allocates what stays for the process (locale data and the like)
+    const int descriptors = OpenDescriptors();
+    const std::size_t heap = HeapInUse();
+    for (int round = 0; round < 100; ++round)
+        ASSERT_EQ(everyFailure(), 10);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_LT(HeapInUse(), heap + 64 * 1024);
+}
+
+// Files that are not regular never stall the program: each gives a defined message at once.
+TEST(Reliability, FilesThatAreNotRegularGiveAMessageAndNeverBlock) {
+    TempFolder folder;
+    const QString fifo = folder.Path("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const Fixture::Built built = Fixture::Build(Reference());
+    const QString archive = folder.Path("archive.btdx");
+    Fixture::WriteFile(archive, built.Bytes);
+
+    EXPECT_EQ(Load(fifo).Error, Messages::StreamReadError);  // a FIFO with no writer, opened as an archive
+    EXPECT_EQ(Load("/dev/zero").Error, Messages::UnknownId);  // a device full of zeros
+    EXPECT_EQ(Load("/dev/null").Error, Messages::StreamReadError);
+    EXPECT_EQ(ErrorOf([&] { ExtractEntry(archive, built.Index[0], fifo); }), // a FIFO with no reader
+              Messages::CannotCreate(fifo.toStdString(), "No such device or address"));
+}
+
+TEST(Reliability, ArchivesBeyondFourGibibytesAreListedAndExtracted) {
+    TempFolder folder;
+    const QString path = folder.Path("sparse.btdx");
+    const std::int64_t far = (std::int64_t{5} << 30) + 7;
+    const QByteArray content = Fixture::Noise(5000, 9);
+    const QByteArray packed = Fixture::Compress(content, 6);
+    Fixture::Archive archive;
+    archive.Entries = {{"far\\away.bin", content, 6, far}};
+    archive.NameTableOffset = far + packed.size();
+    const Fixture::Built built = Fixture::Build(archive);
+    // Header and record at the start, then the data and the name table after a hole of 5 GiB.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(built.Bytes.left(built.RecordsEnd)), built.RecordsEnd);
+    ASSERT_TRUE(file.seek(far));
+    ASSERT_EQ(file.write(built.Bytes.mid(built.RecordsEnd)), built.Bytes.size() - built.RecordsEnd); // data, names
+    file.close();
+
+    const Outcome loaded = Load(path);
+    ASSERT_EQ(loaded.Error, "");
+    ASSERT_EQ(loaded.Files.size(), 1u);
+    EXPECT_EQ(loaded.Files[0].FileName, "far\\away.bin");
+    EXPECT_EQ(loaded.Files[0].Offset, far);
+    ExtractEntry(path, loaded.Files[0], folder.Path("out"));
+    EXPECT_TRUE(Fixture::ReadFile(folder.Path("out")) == content);
+}
+
+} // namespace
