@@ -1,0 +1,92 @@
+"""A private desktop for the end-to-end test: an Xvfb display, the accessibility bus on the D-Bus
+session this process runs in (dbus-run-session provides it), and the program under test. Every
+process started here is ended by close(), also when the test fails."""
+
+import os
+import subprocess
+import time
+
+from Xlib import X, display
+
+
+def poll(condition, what, timeout=15.0, interval=0.02):
+    """Waits, boundedly, until condition() returns something true, and returns it."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            result = condition()
+        except Exception:
+            result = None
+        if result:
+            return result
+        time.sleep(interval)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Session:
+    def __init__(self, program):
+        self.processes = []
+        self.number = self._free_display()
+        self.name = f":{self.number}"
+        self._start(["Xvfb", self.name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"])
+        self.x = poll(lambda: display.Display(self.name), "the X server")
+        os.environ["DISPLAY"] = self.name
+        self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        time.sleep(0.3)
+        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        environment.pop("QT_QPA_PLATFORM", None)
+        self.program = self._start([program], environment)
+        self.window = poll(lambda: self.find_window("Tolvik unpacker"), "the program's window")
+
+    @staticmethod
+    def _free_display():
+        for number in range(150, 250):
+            if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+                return number
+        raise RuntimeError("no free display")
+
+    def _start(self, command, environment=None):
+        process = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def find_window(self, title):
+        for window in self.x.screen().root.query_tree().children:
+            try:
+                if window.get_wm_name() == title and window.get_attributes().map_state == X.IsViewable:
+                    return window
+            except Exception:
+                pass
+        return None
+
+    def popup_window(self):
+        """A mapped override-redirect window: an open popup menu."""
+        for window in self.x.screen().root.query_tree().children:
+            try:
+                attributes = window.get_attributes()
+                if attributes.override_redirect and attributes.map_state == X.IsViewable:
+                    geometry = window.get_geometry()
+                    if geometry.width > 20 and geometry.height > 10:
+                        return window
+            except Exception:
+                pass
+        return None
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], check=True, env=dict(os.environ, DISPLAY=self.name), timeout=10)
+
+    def screenshot(self, path, window=None):
+        target = str((window or self.window).id)
+        subprocess.run(["import", "-window", target, path], check=True, timeout=20,
+                       env=dict(os.environ, DISPLAY=self.name))
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+        for process in reversed(self.processes):
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()

@@ -1,0 +1,168 @@
+#!/usr/bin/python3
+"""The program as a person uses it, from the outside: files dropped on it through the X
+drag-and-drop protocol, the mouse and keyboard through xdotool, and what it shows read through
+the accessibility interface a screen reader uses.
+
+Usage (under dbus-run-session): test_end_to_end.py PROGRAM SAMPLE_WRITER [--screenshots DIR]
+"""
+
+import argparse
+import os
+import pathlib
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from session import Session, poll  # noqa: E402
+from xdnd_drop import DragSource  # noqa: E402
+
+
+class Window:
+    """What the running program shows, read through AT-SPI."""
+
+    def __init__(self, session):
+        self.session = session
+        self.app = poll(self._application, "the program on the accessibility bus")
+
+    def _application(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "tolvik-unpacker":
+                return app
+        return None
+
+    def find(self, role, name=None, root=None):
+        def matches(node):
+            return node.getRoleName() == role and (name is None or node.name == name)
+        return pyatspi.findDescendant(root or self.app, matches)
+
+    def rows(self):
+        table = self.find("table", "Archive entries").queryTable()
+        return [[table.getAccessibleAt(r, c).name for c in range(table.nColumns)] for r in range(table.nRows)]
+
+    def search_text(self):
+        return self.find("text", "Search").queryText().getText(0, -1)
+
+    def centre(self, node):
+        x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return x + width // 2, y + height // 2
+
+    def cell(self, row, column=0):
+        return self.find("table", "Archive entries").queryTable().getAccessibleAt(row, column)
+
+    def error_box(self):
+        for node in self.app:
+            if node is not None and node.getRoleName() == "alert":
+                return node
+        return None
+
+    def box_text(self, box):
+        labels = []
+        pyatspi.findAllDescendants(box, lambda n: n.getRoleName() == "label" and bool(n.name) and labels.append(n.name))
+        return labels
+
+
+def read_rows(path):
+    return [line.split("\t") for line in pathlib.Path(path).read_text(encoding="utf-8").splitlines()]
+
+
+def drop(session, *paths):
+    status = DragSource([str(p) for p in paths]).drop(session.window.id, 120, 120)
+    assert status == 0, f"the drop of {paths} was not accepted and finished"
+
+
+def click(session, x, y, button=1):
+    session.xdotool("mousemove", str(x), str(y))
+    session.xdotool("click", str(button))
+
+
+def main():
+    arguments = argparse.ArgumentParser()
+    arguments.add_argument("program")
+    arguments.add_argument("sample_writer")
+    arguments.add_argument("--screenshots")
+    options = arguments.parse_args()
+
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="tolvik-e2e-"))
+    os.system(f"'{options.sample_writer}' '{folder}'")
+    expected = read_rows(folder / "rows.tsv")
+    notes = folder / "notes.txt"
+    notes.write_text("a text file, not an archive\n")
+    subfolder = folder / "a-folder"
+    subfolder.mkdir()
+
+    session = Session(options.program)
+    try:
+        window = Window(session)
+        started = time.monotonic()
+
+        # An archive dropped on the window is listed row by row.
+        drop(session, folder / "sample.btdx")
+        poll(lambda: window.rows() == expected, "the archive's rows")
+
+        # Typing narrows the list, whatever the letter case.
+        click(session, *window.centre(window.find("text", "Search")))
+        session.xdotool("type", "--delay", "30", "ARMOR")
+        narrowed = [row for row in expected if "armor" in row[0].lower()]
+        poll(lambda: window.search_text() == "ARMOR" and window.rows() == narrowed, "the narrowed rows")
+        if options.screenshots:
+            session.screenshot(os.path.join(options.screenshots, "window.png"))
+
+        # Save As on the first filtered row writes that entry's content.
+        click(session, *window.centre(window.cell(0)), button=3)
+        poll(session.popup_window, "the popup menu")
+        session.xdotool("key", "s")  # the access key of "&Save As..."
+        poll(lambda: window.find("dialog"), "the save dialog")
+        destination = folder / "saved.bin"
+        session.xdotool("key", "ctrl+a")
+        session.xdotool("type", "--delay", "10", str(destination))
+        session.xdotool("key", "Return")
+        first = expected.index(narrowed[0])
+        content = (folder / f"content-{first}.bin").read_bytes()
+        poll(lambda: destination.exists() and destination.read_bytes() == content, "the saved entry")
+
+        # The clear button empties the search and brings every row back.
+        click(session, *window.centre(window.find("push button", "Clear")))
+        poll(lambda: window.search_text() == "" and window.rows() == expected, "the full list again")
+
+        # The popup menu opens from the keyboard too.
+        click(session, *window.centre(window.cell(2)))
+        session.xdotool("key", "Menu")
+        poll(session.popup_window, "the popup menu from the keyboard")
+        session.xdotool("key", "Escape")
+        poll(lambda: session.popup_window() is None, "the popup menu to close")
+
+        # A file that is not an archive: the drop still finishes, then the box tells why.
+        drop(session, notes)
+        box = poll(window.error_box, "the error box")
+        assert box.name == "tolvik-unpacker", f"box title {box.name!r}"
+        assert "Error: Unknown ID." in window.box_text(box), f"box text {window.box_text(box)}"
+        if options.screenshots:
+            box_window = poll(lambda: session.find_window("tolvik-unpacker"), "the box's window")
+            session.screenshot(os.path.join(options.screenshots, "error-box.png"), box_window)
+        session.xdotool("key", "Return")
+        poll(lambda: window.error_box() is None, "the box to close")
+        assert window.rows() == [] or all(row[0] == "" for row in window.rows())
+
+        # The program went on: a good archive opens again.
+        drop(session, folder / "sample.btdx")
+        poll(lambda: window.rows() == expected, "the archive's rows after the error")
+
+        # A folder alone changes nothing; a folder and two files open the first file.
+        drop(session, subfolder)
+        time.sleep(0.3)  # give a wrong reaction the chance to show
+        assert window.rows() == expected
+        drop(session, subfolder, folder / "other.btdx", folder / "sample.btdx")
+        poll(lambda: [row[0] for row in window.rows()] == ["readme.txt", "data\\table.bin"], "the first file's rows")
+
+        print(f"EndToEnd: 1 passed, 0 failed")
+        print(f"(the flow took {time.monotonic() - started:.1f} s)")
+        return 0
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
