@@ -3,9 +3,27 @@
 #include "Errors.h"
 
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/icons/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The icons live in this static library's resources, which a static link does not register.
+    Q_INIT_RESOURCE(icons);
+    // The desktop matches the window to its launcher and icon by this id.
+    setDesktopFileName(QStringLiteral(TOLVIK_APP_ID));
+    setWindowIcon(ProgramIcon());
+}
 
 QString TApplication::Title() const {
     QString name = QFileInfo(applicationFilePath()).fileName();
