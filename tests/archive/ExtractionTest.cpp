@@ -44,27 +44,15 @@ OneEntry Around(Fixture::Entry entry) {
     return {Fixture::Build(archive)};
 }
 
-QByteArray RawDeflate(const QByteArray& data) {
+// A deflate stream of data with the given window bits (negative: no zlib header), preceded by a
+// preset dictionary when one is given.
+QByteArray Deflate(const QByteArray& data, int windowBits, const QByteArray& dictionary = {}) {
     z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    if (!dictionary.isEmpty())
+        deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.constData()),
+                             static_cast<uInt>(dictionary.size()));
     QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.truncate(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
-QByteArray WithDictionary(const QByteArray& data) {
-    z_stream stream{};
-    deflateInit(&stream, 6);
-    const QByteArray dictionary = "some preset dictionary text";
-    deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.constData()),
-                         static_cast<uInt>(dictionary.size()));
-    QByteArray out(1 << 16, '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     stream.avail_in = static_cast<uInt>(data.size());
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -159,8 +147,8 @@ TEST(Extraction, BadDataFailsWithItsMessageKeepingCompleteBuffers) {
     };
     const Case cases[] = {
         {"corrupt zlib header", corruptHeader, "data error"},
-        {"raw deflate without the zlib header", RawDeflate(content), "data error"},
-        {"preset dictionary", WithDictionary(content), "need dictionary"},
+        {"raw deflate without the zlib header", Deflate(content, -15), "data error"},
+        {"preset dictionary", Deflate(content, 15, "some preset dictionary text"), "need dictionary"},
         {"reserved deflate block type", badBlockType, "data error"},
         {"stream cut at the end of the file", truncatedStream, Messages::StreamReadError},
     };
