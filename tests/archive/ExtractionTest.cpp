@@ -63,6 +63,15 @@ QByteArray Deflate(const QByteArray& data, int windowBits, const QByteArray& dic
     return out;
 }
 
+// An archive of one stored entry with the given content, written to path.
+Fixture::Built WriteSingleEntry(const QString& path, const QByteArray& content) {
+    Fixture::Archive fixture;
+    fixture.Entries = {{"x", content}};
+    Fixture::Built built = Fixture::Build(fixture);
+    Fixture::WriteFile(path, built.Bytes);
+    return built;
+}
+
 TEST(Extraction, WritesExactlyTheEntrysContent) {
     struct Case {
         const char* Label;
@@ -201,10 +210,7 @@ TEST(Extraction, ReachesDataBeyondFourGibibytesInASparseArchive) {
 TEST(Extraction, DestinationsThatCannotBeCreated) {
     TempFolder folder;
     const QString archive = folder.Path("archive.btdx");
-    Fixture::Archive fixture;
-    fixture.Entries = {{"x", Fixture::Noise(500, 11)}};
-    const Fixture::Built built = Fixture::Build(fixture);
-    Fixture::WriteFile(archive, built.Bytes);
+    const Fixture::Built built = WriteSingleEntry(archive, Fixture::Noise(500, 11));
     const QString hardLink = folder.Path("hard.btdx");
     const QString symLink = folder.Path("soft.btdx");
     ASSERT_EQ(::link(QFile::encodeName(archive).constData(), QFile::encodeName(hardLink).constData()), 0);
@@ -236,10 +242,7 @@ TEST(Extraction, ReplacesAnExistingDestination) {
     TempFolder folder;
     const QString archive = folder.Path("archive.btdx");
     const QString out = folder.Path("out.bin");
-    Fixture::Archive fixture;
-    fixture.Entries = {{"x", "short"}};
-    const Fixture::Built built = Fixture::Build(fixture);
-    Fixture::WriteFile(archive, built.Bytes);
+    const Fixture::Built built = WriteSingleEntry(archive, "short");
     Fixture::WriteFile(out, Fixture::Noise(10'000, 12));
     ExtractEntry(archive, built.Index[0], out);
     EXPECT_EQ(Fixture::ReadFile(out), "short");
@@ -250,10 +253,7 @@ TEST(Extraction, ADestinationThatTakesFewerBytesFailsWithTheWriteError) {
         GTEST_SKIP() << "no /dev/full here";
     TempFolder folder;
     const QString archive = folder.Path("archive.btdx");
-    Fixture::Archive fixture;
-    fixture.Entries = {{"x", Fixture::Noise(500, 13)}};
-    const Fixture::Built built = Fixture::Build(fixture);
-    Fixture::WriteFile(archive, built.Bytes);
+    const Fixture::Built built = WriteSingleEntry(archive, Fixture::Noise(500, 13));
     EXPECT_EQ(ErrorOf([&] { ExtractEntry(archive, built.Index[0], "/dev/full"); }), Messages::StreamWriteError);
 }
 
