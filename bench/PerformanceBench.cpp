@@ -89,15 +89,17 @@ void InflateInMemory(benchmark::State& state) {
 }
 BENCHMARK(InflateInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void ExtractCompressed(benchmark::State& state) {
-    const QString archive = BenchArchives::OneEntry(ExtractSize, true);
+// Extraction of the 256 MiB entry, inflated from its zlib stream or copied as stored.
+void Extract(benchmark::State& state, bool compressed) {
+    const QString archive = BenchArchives::OneEntry(ExtractSize, compressed);
     const TFileData entry = OnlyEntry(archive);
-    const QString out = BenchArchives::TempPath("extracted-compressed.bin");
+    const QString out = BenchArchives::TempPath("extracted.bin");
     for (auto _ : state)
         ExtractEntry(archive, entry, out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ExtractSize));
 }
-BENCHMARK(ExtractCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Extract, Compressed, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Extract, Stored, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Baseline for copying: cp of the same bytes (the stored entry's archive, a few bytes more).
 void CopyWithCp(benchmark::State& state) {
@@ -110,16 +112,6 @@ void CopyWithCp(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ExtractSize));
 }
 BENCHMARK(CopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void ExtractStored(benchmark::State& state) {
-    const QString archive = BenchArchives::OneEntry(ExtractSize, false);
-    const TFileData entry = OnlyEntry(archive);
-    const QString out = BenchArchives::TempPath("extracted-stored.bin");
-    for (auto _ : state)
-        ExtractEntry(archive, entry, out);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ExtractSize));
-}
-BENCHMARK(ExtractStored)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

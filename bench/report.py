@@ -8,8 +8,11 @@ import sys
 
 
 def medians(path):
+    """The median of each benchmark; a single run's own time when it ran once (no aggregates)."""
     data = json.loads(path.read_text())
-    return {b["run_name"]: b["real_time"] for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
+    times = {b["run_name"]: b["real_time"] for b in data["benchmarks"] if b.get("run_type") == "iteration"}
+    times.update({b["run_name"]: b["real_time"] for b in data["benchmarks"] if b.get("aggregate_name") == "median"})
+    return times
 
 
 def keyed_lines(path, key):
@@ -35,10 +38,10 @@ def main():
         for text, label in texts.items():
             value = ms[f"Keystroke/entries:{count}/text:{text}"]
             row(f"keystroke, {int(count):,} names, {label}", f"{value:.2f} ms", "", f"≤ {limit} ms", value <= limit)
-    inflate, extract = ms["InflateInMemory/real_time"], ms["ExtractCompressed/real_time"]
+    inflate, extract = ms["InflateInMemory/real_time"], ms["Extract/Compressed/real_time"]
     row("extract 256 MiB compressed", f"{extract:.0f} ms ({extract / inflate:.2f} ×)",
         f"zlib in memory: {inflate:.0f} ms", "≤ 1.15 ×", extract / inflate <= 1.15)
-    cp, stored = ms["CopyWithCp/real_time"], ms["ExtractStored/real_time"]
+    cp, stored = ms["CopyWithCp/real_time"], ms["Extract/Stored/real_time"]
     row("extract 256 MiB stored", f"{stored:.0f} ms ({stored / cp:.2f} ×)", f"cp: {cp:.0f} ms", "≤ 2 ×",
         stored / cp <= 2)
 
