@@ -6,6 +6,7 @@
 #include "TFileStream.h"
 #include "TNameDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -48,15 +49,15 @@ void ReadRecords(TFileStream& stream, TFileDataArray& files) {
 }
 
 // The names take at most the bytes from the name table to the end of the file, less their
-// lengths, in UTF-16 units, plus the terminating zero of each. A name table followed by much other
-// data makes this far too much: a bound per name keeps the guess sane.
+// lengths, in UTF-16 units, plus the terminating zero of each: exact when the name table ends the
+// file and the names are ASCII, as they usually are. A name table outside the file holds nothing.
 std::size_t ExpectedNameUnits(const TFileStream& stream, std::size_t count) {
-    constexpr std::uint64_t LongName = 512;
-    const std::int64_t left = stream.Size() - stream.Position();
-    if (left <= 0)
+    const std::int64_t size = stream.Size();
+    const std::int64_t position = stream.Position();
+    if (position < 0 || position >= size)
         return 0;
-    const auto text = static_cast<std::uint64_t>(left) - std::min<std::uint64_t>(left, 2 * count);
-    return static_cast<std::size_t>(std::min<std::uint64_t>(text, LongName * count) + count);
+    const auto left = static_cast<std::uint64_t>(size - position);
+    return static_cast<std::size_t>(left - std::min<std::uint64_t>(left, 2 * std::uint64_t{count}) + count);
 }
 
 void ReadNames(TFileStream& stream, TFileDataArray& files) {

@@ -1,13 +1,13 @@
 #include "TNameDecoder.h"
 
+#include "Errors.h"
 #include "HugePages.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr qsizetype BlockUnits = 16 << 20;      // 32 MiB of text per block
-constexpr std::size_t MostExpectedUnits = 1 << 28; // a first block of at most 512 MiB
+constexpr qsizetype BlockUnits = 16 << 20; // 32 MiB of text per block
 
 // Most names are ASCII, and widening them needs no decoder: widens bytes into out and returns
 // whether they were all ASCII (when not, out holds nothing useful).
@@ -47,13 +47,20 @@ QString TNameDecoder::Decode(const char* bytes, std::size_t count) {
 }
 
 void TNameDecoder::StartBlock(qsizetype units) {
+    // What the names are expected to need sizes the first block, so that a small archive takes a
+    // small block and a large one leaves little of its block unused; but the expectation may be
+    // far too large (a name table followed by other data), so no block is larger than the usual
+    // size, and the names that do not fit go on in further blocks.
     const bool first = FBlock.d_ptr() == nullptr && FExpectedUnits > 0;
     // The decoder asks for a margin beyond what a name can take; a little slack keeps the last
     // names of an exact expectation from needing a block of their own.
     constexpr std::size_t Slack = 16;
-    const qsizetype size =
-        first ? static_cast<qsizetype>(std::min(FExpectedUnits, MostExpectedUnits) + Slack) : BlockUnits;
-    FBlock = QString::DataPointer(QTypedArrayData<char16_t>::allocate(std::max(units, size)));
+    const qsizetype size = first ? static_cast<qsizetype>(std::min<std::size_t>(FExpectedUnits + Slack, BlockUnits))
+                                 : BlockUnits;
+    QString::DataPointer block(QTypedArrayData<char16_t>::allocate(std::max(units, size)));
+    if (block.d_ptr() == nullptr)
+        throw EOutOfMemory();
+    FBlock = std::move(block);
     AdviseHugePages(FBlock.data(), static_cast<std::size_t>(FBlock.constAllocatedCapacity()) * sizeof(char16_t));
     FUsed = 0;
 }

@@ -12,11 +12,13 @@
 class TNameDecoder {
 public:
     // expectedUnits: how much text the names will need, if known; the first block is made to
-    // that size (within reason), so that little of it is left unused.
+    // that size, up to the usual block size, so that little of it is left unused.
     explicit TNameDecoder(std::size_t expectedUnits = 0) noexcept : FExpectedUnits(expectedUnits) {}
 
     // Names are stored in the system's 8-bit encoding, which is UTF-8 here; bytes that are not
-    // valid UTF-8 become U+FFFD, the same way for every name.
+    // valid UTF-8 become U+FFFD, the same way for every name, and a byte-order mark is a
+    // character like any other, at the start of a name too. Throws EOutOfMemory
+    // ("メモリが足りません") when a block cannot be allocated.
     QString Decode(const char* bytes, std::size_t count);
 
 private:
@@ -25,5 +27,6 @@ private:
     QString::DataPointer FBlock; // the block being filled; holds a reference of its own
     qsizetype FUsed = 0;
     std::size_t FExpectedUnits;
-    QStringDecoder FDecoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QStringDecoder FDecoder{QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
 };

@@ -71,12 +71,18 @@ TEST(IndexReader, ReadsEveryRecordAndNameInArchiveOrder) {
 
 TEST(IndexReader, DecodesNamesAsUtf8WithInvalidBytesReplaced) {
     Fixture::Archive archive;
-    archive.Entries = {{"データ\\ファイル.txt", "x"}, {"bad\xff\xfe.bin", "y"}, {"caf\xc3", "z"}};
-    const Loaded loaded = LoadBytes(Fixture::Build(archive).Bytes);
+    archive.Entries = {{"データ\\ファイル.txt", "x"}, {"bad\xff\xfe.bin", "y"}, {"caf\xc3", "z"},
+                       {"\xef\xbb\xbf" "abc", "w"}, {"ab\xef\xbb\xbf" "c", "v"}};
+    const Fixture::Built built = Fixture::Build(archive);
+    const Loaded loaded = LoadBytes(built.Bytes);
     ASSERT_EQ(loaded.Error, "");
     EXPECT_EQ(loaded.Files[0].FileName, QString::fromUtf8(u8"データ\\ファイル.txt"));
     EXPECT_EQ(loaded.Files[1].FileName, QString::fromUtf16(u"bad\uFFFD\uFFFD.bin"));
     EXPECT_EQ(loaded.Files[2].FileName, QString::fromUtf16(u"caf\uFFFD"));
+    // A byte-order mark is a character of the name wherever it stands, the start included.
+    EXPECT_EQ(loaded.Files[3].FileName, QStringView(u"\uFEFFabc").toString()); // fromUtf16 would drop it
+    EXPECT_EQ(loaded.Files[4].FileName, QStringView(u"ab\uFEFFc").toString());
+    EXPECT_EQ(loaded.Files, built.Index);
 }
 
 TEST(IndexReader, ZeroEntriesLoadEvenWithTheNameTableOutsideTheFile) {
@@ -205,12 +211,20 @@ TEST(IndexReader, NameTableBeyondTheEndKeepsEveryRecordWithEmptyNames) {
     }
 }
 
-TEST(IndexReader, NegativeNameTableOffsetFailsAsAShortRead) {
-    Fixture::Archive archive = Sample();
-    archive.NameTableOffset = -2;
-    const Loaded loaded = LoadBytes(Fixture::Build(archive).Bytes);
-    EXPECT_EQ(loaded.Error, Messages::StreamReadError);
-    EXPECT_EQ(loaded.Files.size(), 4u);
+TEST(IndexReader, NameTableOffsetsOutsideTheFileLoadTheRecordsThenFailAsAShortRead) {
+    const Fixture::Built built = Fixture::Build(Sample());
+    TFileDataArray recordsOnly = built.Index;
+    for (TFileData& entry : recordsOnly)
+        entry.FileName.clear();
+    for (const std::int64_t offset : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-2}, std::int64_t{-1},
+                                      std::numeric_limits<std::int64_t>::max() - 1, std::numeric_limits<std::int64_t>::max()}) {
+        SCOPED_TRACE(offset);
+        Fixture::Archive archive = Sample();
+        archive.NameTableOffset = offset;
+        const Loaded loaded = LoadBytes(Fixture::Build(archive).Bytes);
+        EXPECT_EQ(loaded.Error, Messages::StreamReadError);
+        EXPECT_EQ(loaded.Files, recordsOnly);
+    }
 }
 
 TEST(IndexReader, FilesThatCannotBeOpenedNameTheFullPathAndTheCause) {

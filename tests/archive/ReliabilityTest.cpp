@@ -5,16 +5,23 @@
 #include "Extraction.h"
 #include "IndexReader.h"
 #include "Messages.h"
+#include "MemoryBudget.h"
+#include "NameFilter.h"
 #include "QtPrinters.h"
 #include "TempFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <random>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -229,6 +236,84 @@ TEST(Reliability, ArchivesBeyondFourGibibytesAreListedAndExtracted) {
     EXPECT_EQ(loaded.Files[0].Offset, far);
     ExtractEntry(path, loaded.Files[0], folder.Path("out"));
     EXPECT_TRUE(Fixture::ReadFile(folder.Path("out")) == content);
+}
+
+// The address space this process has mapped now, in bytes.
+std::uint64_t MappedNow() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+enum class LimitedOutcome { Listed, OutOfMemory, OtherMessage, WrongCount, Died };
+
+const char* Describe(LimitedOutcome outcome) {
+    constexpr const char* Names[] = {"listed", "out of memory", "another message", "a wrong count", "died"};
+    return Names[static_cast<int>(outcome)];
+}
+
+// Loads and filters the archive in a child process whose address space may grow by `room` bytes
+// beyond what it has mapped, as a machine that is short of memory would allow.
+LimitedOutcome LoadWithAddressSpaceLeft(const QString& path, std::uint64_t room, std::size_t entries) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{MappedNow() + room, MappedNow() + room};
+        ::setrlimit(RLIMIT_AS, &limit);
+        LimitedOutcome outcome = LimitedOutcome::Listed;
+        try {
+            TFileDataArray files;
+            ReadArchiveIndex(path, files, AvailableMemory());
+            const TCaseFolder folder(QLocale::c());
+            if (files.size() != entries || FilterEntries(files, {}, folder).size() != entries ||
+                FilterEntries(files, "9", folder).empty())
+                outcome = LimitedOutcome::WrongCount;
+        } catch (const Exception& e) {
+            outcome = e.what() == Messages::OutOfMemory ? LimitedOutcome::OutOfMemory : LimitedOutcome::OtherMessage;
+        }
+        ::_exit(static_cast<int>(outcome));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? static_cast<LimitedOutcome>(WEXITSTATUS(status)) : LimitedOutcome::Died;
+}
+
+// A name table followed by a large tail says nothing of how much room the names need: 600,000
+// one-byte names take a few megabytes, whatever lies after them. A guess from the tail would
+// take hundreds.
+TEST(Reliability, ANameTableBeforeALargeTailLoadsWithinALimitedAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory: no address-space limit can apply";
+#endif
+    constexpr std::size_t Entries = 600'000;
+    TempFolder folder;
+    const QString path = folder.Path("tail.btdx");
+    {
+        Fixture::Archive archive;
+        for (std::size_t i = 0; i < Entries; ++i)
+            archive.Entries.push_back({QByteArray(1, static_cast<char>('0' + i % 10)), {}});
+        Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
+    }
+    ::malloc_trim(0); // what making the archive took is given back, so the limits below mean what they say
+    QFile tail(path);
+    ASSERT_TRUE(tail.resize(tail.size() + 700'000'000)); // zeros that take no disk
+
+    struct Case {
+        const char* Label;
+        std::uint64_t Room;
+        std::set<LimitedOutcome> Allowed;
+    };
+    const Case cases[] = {
+        {"300 MB to spare: room for every name", 300'000'000, {LimitedOutcome::Listed}},
+        {"40 MB to spare: the entries, perhaps not the names", 40'000'000,
+         {LimitedOutcome::Listed, LimitedOutcome::OutOfMemory}},
+        {"10 MB to spare: not even the entries", 10'000'000, {LimitedOutcome::OutOfMemory}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const LimitedOutcome outcome = LoadWithAddressSpaceLeft(path, c.Room, Entries);
+        EXPECT_TRUE(c.Allowed.contains(outcome)) << Describe(outcome);
+    }
 }
 
 } // namespace

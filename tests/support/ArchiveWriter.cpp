@@ -1,6 +1,7 @@
 #include "ArchiveWriter.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <stdexcept>
 #include <zlib.h>
@@ -13,6 +14,13 @@ void Append(QByteArray& out, T value) {
     char bytes[sizeof(T)];
     qToLittleEndian(value, bytes);
     out.append(bytes, sizeof bytes);
+}
+
+// A name as the reader must decode it: UTF-8, every byte-order mark a character of the name.
+// (QString::fromUtf8 drops a leading one, and would hide a reader that does the same.)
+QString ExpectedName(const QByteArray& stored) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(stored);
 }
 
 QByteArray StoredBytes(const Entry& entry) {
@@ -57,7 +65,7 @@ Built Build(const Archive& archive) {
     for (const Entry& entry : archive.Entries) {
         stored.push_back(StoredBytes(entry));
         TFileData expected;
-        expected.FileName = QString::fromUtf8(entry.Name);
+        expected.FileName = ExpectedName(entry.Name);
         expected.Offset = entry.Offset.value_or(built.RecordsEnd + data.size());
         expected.CompressedSize =
             entry.PackedSize.value_or(entry.Level == Stored ? 0 : static_cast<std::int32_t>(stored.back().size()));
