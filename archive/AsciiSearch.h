@@ -16,7 +16,8 @@ enum class TAsciiMatch : unsigned char { NotFound, Found, NotAscii };
 // Built once per search text, then asked about every name.
 class TAsciiSearch {
 public:
-    // foldedNeedle must not be empty, must hold no zero unit, and must outlive the search.
+    // foldedNeedle must not be empty and must outlive the search. It may hold zero units: a match
+    // must lie whole inside one name, so the zero that ends each name in its block never joins two.
     explicit TAsciiSearch(QStringView foldedNeedle) noexcept;
 
     // Classifies the names of count entries that lie back to back in memory, one unit apart (as

@@ -39,7 +39,7 @@ TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText
     if (foldedNeedle.isEmpty()) {
         for (const TFileData& entry : files)
             view.push_back(&entry);
-    } else if (folder.LowersAsciiPlainly() && !foldedNeedle.contains(QChar(u'\0'))) {
+    } else if (folder.LowersAsciiPlainly()) {
         FilterWithAsciiScan(files, foldedNeedle, folder, view);
     } else {
         for (const TFileData& entry : files)

@@ -18,6 +18,19 @@ TFileDataArray Entries(std::initializer_list<const char16_t*> names) {
     return files;
 }
 
+// Entries as the index reader leaves them: their names back to back in one block of text, where the
+// filter scans a run of them at a time.
+TFileDataArray ReaderLoaded(const std::vector<QByteArray>& names) {
+    Fixture::Archive archive;
+    for (const QByteArray& name : names)
+        archive.Entries.push_back({name, {}});
+    TempFolder folder;
+    Fixture::WriteFile(folder.Path("names.btdx"), Fixture::Build(archive).Bytes);
+    TFileDataArray files;
+    ReadArchiveIndex(folder.Path("names.btdx"), files, ~0ull);
+    return files;
+}
+
 // The names the filter keeps, in the order it keeps them.
 QStringList Kept(const TFileDataArray& files, const QString& search, const QLocale& locale) {
     const TCaseFolder folder(locale);
@@ -127,19 +140,16 @@ TEST(AsciiSearch, AgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
     std::mt19937 random(1234);
     const char alphabet[] = "aAbBzZ\\/._ -@[`{09";
     const char* const foreign[] = {"\xC3\xA4", "\xC4\xB0", "\xC4\xB1", "\xE2\x84\xAA", "\xFF"};
-    Fixture::Archive archive;
+    std::vector<QByteArray> names;
     for (int i = 0; i < 3000; ++i) {
         QByteArray name;
         for (int n = static_cast<int>(random() % 41); n > 0; --n)
             name += alphabet[random() % (sizeof alphabet - 1)];
         if (!name.isEmpty() && random() % 8 == 0)
             name.insert(static_cast<qsizetype>(random() % name.size()), foreign[random() % std::size(foreign)]);
-        archive.Entries.push_back({name, {}});
+        names.push_back(name);
     }
-    TempFolder folder;
-    Fixture::WriteFile(folder.Path("names.btdx"), Fixture::Build(archive).Bytes);
-    TFileDataArray files;
-    ReadArchiveIndex(folder.Path("names.btdx"), files, ~0ull);
+    const TFileDataArray files = ReaderLoaded(names);
     ASSERT_EQ(TAsciiSearch::RunLength(files.data(), files.size()), files.size()); // one run: the scan is used
 
     int kept = 0;
@@ -163,6 +173,36 @@ TEST(AsciiSearch, AgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
         }
     }
     EXPECT_GT(kept, 10000); // the table exercises matches, not only misses
+}
+
+// Names lie in their block each followed by a zero unit, so a search text holding one could match
+// across the end of one name into the next; names themselves may hold zero units too.
+TEST(NameFilter, ZeroUnitsMatchOnlyInsideOneName) {
+    const TFileDataArray files = ReaderLoaded({"folder\\xa", "b-file", QByteArray("dir\\a\0b.txt", 11), "A",
+                                               QByteArray("\0lead", 5), QByteArray("trail\0", 6)});
+    ASSERT_EQ(TAsciiSearch::RunLength(files.data(), files.size()), files.size()); // one run: the scan is used
+
+    auto text = [](const char16_t* units, qsizetype size) { return QStringView(units, size).toString(); };
+    const QString middle = text(u"dir\\a\0b.txt", 11);
+    const QString leading = text(u"\0lead", 5);
+    const QString trailing = text(u"trail\0", 6);
+    struct Case {
+        const char* Label;
+        QString Search;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {"letters around a zero", text(u"a\0b", 3), {middle}},
+        {"the same in capitals", text(u"A\0B", 3), {middle}},
+        {"a zero alone", text(u"\0", 1), {middle, leading, trailing}},
+        {"a letter then a zero", text(u"a\0", 2), {middle}},
+        {"a zero then a letter", text(u"\0b", 2), {middle}},
+        {"a zero at a name's start", text(u"\0L", 2), {leading}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(Kept(files, c.Search, English), c.Expected);
+    }
 }
 
 } // namespace
