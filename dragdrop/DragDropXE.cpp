@@ -25,6 +25,17 @@ bool IsFolder(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode);
 }
 
+// The program only reads what is dropped on it: every drag it takes is a copy, whatever the
+// source proposes, so that no source deletes its files on the strength of a move. A drag that
+// offers no copy is not one to take.
+bool TakeAsCopy(QDropEvent* drag) {
+    if (!CarriesLocalFiles(drag->mimeData()) || !(drag->possibleActions() & Qt::CopyAction))
+        return false;
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    return true;
+}
+
 bool IsAncestorOf(const QObject* ancestor, const QObject* object) {
     for (const QObject* o = object; o != nullptr; o = o->parent())
         if (o == ancestor)
@@ -75,16 +86,11 @@ bool TDragDrop::eventFilter(QObject* Watched, QEvent* Event) {
         return QObject::eventFilter(Watched, Event);
     switch (Event->type()) {
     case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(Event);
-        if (!CarriesLocalFiles(drag->mimeData()))
-            return false;
-        drag->acceptProposedAction();
-        return true;
-    }
+    case QEvent::DragMove:
+        return TakeAsCopy(static_cast<QDragMoveEvent*>(Event));
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(Event);
-        if (!CarriesLocalFiles(drop->mimeData()))
+        if (!TakeAsCopy(drop))
             return false;
         std::exception_ptr failure;
         try {
@@ -93,7 +99,6 @@ bool TDragDrop::eventFilter(QObject* Watched, QEvent* Event) {
             failure = std::current_exception();
         }
         // Returning releases the drop; whatever follows runs from the event loop afterwards.
-        drop->acceptProposedAction();
         if (failure)
             DeliverExceptionLater(failure);
         else if (!FFiles.isEmpty())

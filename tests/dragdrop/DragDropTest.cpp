@@ -152,6 +152,56 @@ TEST_F(DropTarget, DragsWithoutLocalFilesAreRefusedAndPassedOn) {
     EXPECT_FALSE(enter.isAccepted());
 }
 
+// The program only reads what is dropped: telling a source that its files were moved would have it
+// delete them.
+TEST_F(DropTarget, ADropIsAlwaysACopyWhateverTheSourceProposes) {
+    const QString archive = File("a.btdx");
+    struct Case {
+        const char* Label;
+        Qt::DropActions Offered;
+        Qt::KeyboardModifiers Keys;
+        Qt::DropAction Proposed;
+        bool Taken;
+    };
+    const Case cases[] = {
+        {"a copy", Qt::CopyAction, Qt::NoModifier, Qt::CopyAction, true},
+        {"a move proposed, a copy offered", Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, Qt::MoveAction, true},
+        {"a link proposed, a copy offered", Qt::CopyAction | Qt::LinkAction, Qt::AltModifier, Qt::LinkAction, true},
+        {"only a move offered", Qt::MoveAction, Qt::NoModifier, Qt::MoveAction, false},
+        {"a move or a link offered", Qt::MoveAction | Qt::LinkAction, Qt::ShiftModifier, Qt::MoveAction, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        FLog.clear();
+        QMimeData probe;
+        EXPECT_EQ(QDragEnterEvent(QPoint(), c.Offered, &probe, Qt::LeftButton, c.Keys).proposedAction(), c.Proposed)
+            << "the case proposes what its label says";
+        const DragAnswers answers = DragPaths(&FWindow, {archive}, c.Offered, c.Keys);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answers.EnterAccepted, c.Taken);
+        if (c.Taken) {
+            EXPECT_EQ(answers.EnterAction, Qt::CopyAction);
+            EXPECT_TRUE(answers.MoveAccepted);
+            EXPECT_EQ(answers.MoveAction, Qt::CopyAction);
+            EXPECT_TRUE(answers.DropAccepted);
+            EXPECT_EQ(answers.DropAction, Qt::CopyAction);
+            EXPECT_EQ(FLog, (QStringList{"file a.btdx", "complete a.btdx files=1 folders=0"}));
+        } else {
+            EXPECT_EQ(FLog, QStringList{});
+        }
+    }
+
+    // A drop that arrives without an enter the target took (as some sources send it) is refused too.
+    FLog.clear();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(archive)});
+    QDropEvent drop(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&FWindow, &drop);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(FLog, QStringList{});
+}
+
 TEST_F(DropTarget, MovingToAnotherControlGivesTheFirstBackWhatItHad) {
     const QString archive = File("a.btdx");
     FDrop->SetControl(&FWindow); // the control already attached: nothing changes

@@ -3,10 +3,12 @@
 
 Usage: xdnd_drop.py WINDOW_ID X Y PATH...   (X, Y relative to the window)
 
-The drag source offers text/uri-list among other types, waits for the target's XdndStatus,
-drops, answers the target's selection request with the URI list, and waits for XdndFinished.
-Exit status: 0 when the target accepted and finished the drop, 1 when it refused it, 2 on a
-protocol failure or a time-out. Every wait is bounded.
+The drag source offers text/uri-list among other types, proposes an action (a copy, or a move as
+a file manager does with Shift held, offering a copy besides in XdndActionList), waits for the
+target's XdndStatus, drops, answers the target's selection request with the URI list, and waits
+for XdndFinished. It records the action the target answered in each. Exit status: 0 when the
+target accepted and finished the drop, 1 when it refused it, 2 on a protocol failure or a
+time-out. Every wait is bounded.
 """
 
 import sys
@@ -21,7 +23,10 @@ TIMEOUT = 10.0
 
 
 class DragSource:
-    def __init__(self, paths):
+    def __init__(self, paths, action="XdndActionCopy"):
+        self.action = action
+        self.status_action = None    # what the target's XdndStatus says it will do
+        self.finished_action = None  # what its XdndFinished says it did
         self.d = display.Display()
         self.root = self.d.screen().root
         self.window = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
@@ -69,24 +74,30 @@ class DragSource:
     def client_message(self, e, name):
         return e.type == X.ClientMessage and e.client_type == self.atom(name)
 
+    def action_name(self, atom):
+        return self.d.get_atom_name(atom) if atom else None
+
     def drop(self, target_id, x, y):
         target = self.d.create_resource_object("window", target_id)
         version = self.aware_version(target)
         origin = target.translate_coords(self.root, 0, 0)
         root_x, root_y = x - origin.x, y - origin.y
         self.window.change_property(self.atom("XdndTypeList"), Xatom.ATOM, 32, self.types)
+        offered = [self.atom(self.action)] + [self.atom("XdndActionCopy")] * (self.action != "XdndActionCopy")
+        self.window.change_property(self.atom("XdndActionList"), Xatom.ATOM, 32, offered)
         self.window.set_selection_owner(self.atom("XdndSelection"), X.CurrentTime)
         now = X.CurrentTime
         self.send(target, "XdndEnter", [self.window.id, (version << 24) | 1, *self.types[:3]])
-        self.send(target, "XdndPosition",
-                  [self.window.id, 0, (root_x << 16) | root_y, now, self.atom("XdndActionCopy")])
-        accepted = self.wait_for(
-            lambda e: bool(e.data[1][1] & 1) if self.client_message(e, "XdndStatus") else None, "XdndStatus")
-        if not accepted:
+        self.send(target, "XdndPosition", [self.window.id, 0, (root_x << 16) | root_y, now, self.atom(self.action)])
+        status = self.wait_for(lambda e: e.data[1] if self.client_message(e, "XdndStatus") else None, "XdndStatus")
+        self.status_action = self.action_name(status[4])
+        if not status[1] & 1:
             self.send(target, "XdndLeave", [self.window.id, 0, 0, 0, 0])
             return 1
         self.send(target, "XdndDrop", [self.window.id, 0, now, 0, 0])
-        self.wait_for(lambda e: True if self.client_message(e, "XdndFinished") else None, "XdndFinished")
+        finished = self.wait_for(
+            lambda e: e.data[1] if self.client_message(e, "XdndFinished") else None, "XdndFinished")
+        self.finished_action = self.action_name(finished[2]) if finished[1] & 1 else None
         return 0
 
 

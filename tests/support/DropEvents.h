@@ -6,22 +6,47 @@
 #include <QUrl>
 #include <QWidget>
 
-// Sends target the events of a drag that enters, moves and drops the given paths, as the desktop
-// would. Returns whether the target took the drop (the drag is refused when it takes no enter).
-inline bool DropPaths(QWidget* target, const QStringList& paths) {
+// What a target answered each event of a drag: whether it took the drag, and the action it told
+// the source it would perform (the source deletes its file when told Qt::MoveAction).
+struct DragAnswers {
+    bool EnterAccepted = false;
+    Qt::DropAction EnterAction = Qt::IgnoreAction;
+    bool MoveAccepted = false;
+    Qt::DropAction MoveAction = Qt::IgnoreAction;
+    bool DropAccepted = false;
+    Qt::DropAction DropAction = Qt::IgnoreAction;
+};
+
+// Sends target the events of a drag that enters, moves and drops the given paths, offering the
+// actions a source offers, with the keys held that make Qt propose one of them (Shift proposes a
+// move, as in a file manager). A drag whose enter is refused goes no further.
+inline DragAnswers DragPaths(QWidget* target, const QStringList& paths, Qt::DropActions offered = Qt::CopyAction,
+                             Qt::KeyboardModifiers keys = Qt::NoModifier) {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls << (path.contains("://") ? QUrl(path) : QUrl::fromLocalFile(path));
     data.setUrls(urls);
     const QPoint at(5, 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    DragAnswers answers;
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, keys);
     QCoreApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    answers.EnterAccepted = enter.isAccepted();
+    answers.EnterAction = enter.dropAction();
+    if (!answers.EnterAccepted)
+        return answers;
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, keys);
     QCoreApplication::sendEvent(target, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    answers.MoveAccepted = move.isAccepted();
+    answers.MoveAction = move.dropAction();
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, keys);
     QCoreApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
+    answers.DropAccepted = drop.isAccepted();
+    answers.DropAction = drop.dropAction();
+    return answers;
+}
+
+// Drops the paths as a plain copy; returns whether the target took the drop.
+inline bool DropPaths(QWidget* target, const QStringList& paths) {
+    return DragPaths(target, paths).DropAccepted;
 }
