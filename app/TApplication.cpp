@@ -5,8 +5,22 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSettings>
 
 namespace {
+
+// A folder that can never exist: /dev/null is not a folder, so nothing can be made inside it.
+constexpr auto NoSettingsFolder = "/dev/null/no-settings";
+
+// The program keeps nothing between runs, and the settings that all the user's Qt programs share
+// are not its to change: Qt's file dialog would otherwise rewrite them whenever it closes (its
+// history, last folder, and the user's places in its sidebar). Pointed at a folder that cannot
+// exist, Qt's own parts read no settings and write none.
+void KeepNoSettings() {
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, QString::fromLatin1(NoSettingsFolder));
+}
 
 QIcon ProgramIcon() {
     QIcon icon;
@@ -18,6 +32,7 @@ QIcon ProgramIcon() {
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    KeepNoSettings();
     // The icons live in this static library's resources, which a static link does not register.
     Q_INIT_RESOURCE(icons);
     // The desktop matches the window to its launcher and icon by this id.
@@ -41,6 +56,9 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
     try {
         std::rethrow_exception(error);
     } catch (const EAbort&) {
+    } catch (const std::bad_alloc&) {
+        // Memory can run out in Qt or the standard library as well as in the program's own code.
+        ShowException(QString::fromUtf8(EOutOfMemory().what()));
     } catch (const std::exception& e) {
         ShowException(QString::fromUtf8(e.what()));
     } catch (...) {

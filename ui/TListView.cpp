@@ -35,7 +35,15 @@ void TListView::AddColumn(const QString& Caption, int Width, Qt::Alignment Align
 }
 
 void TListView::SetItemsCount(int Count) {
+    // The selection is a row number, kept while the list still has that row, whatever entry the
+    // row shows afterwards. Qt forgets it when the model is reset.
+    const int selected = SelectedIndex();
+    const int current = currentIndex().row();
     FModel->SetCount(Count);
+    if (current >= 0 && current < Count)
+        selectionModel()->setCurrentIndex(FModel->index(current, 0), QItemSelectionModel::NoUpdate);
+    if (selected >= 0 && selected < Count)
+        selectionModel()->select(FModel->index(selected, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int TListView::SelectedIndex() const {

@@ -20,7 +20,8 @@ public:
     void SetOnData(TLVOwnerDataEvent Handler) { FModel->SetOnData(std::move(Handler)); }
 
     int ItemsCount() const { return FModel->Count(); }
-    // Sets the number of rows and repaints the whole list.
+    // Sets the number of rows and repaints the whole list. The selected row and the current row
+    // stay where they are while they are inside the new count, and are gone when they are not.
     void SetItemsCount(int Count);
 
     // The selected row's number, or -1 when no row is selected.

@@ -77,7 +77,7 @@ void TMainForm::FormDestroy(QObject*) {
 }
 
 void TMainForm::OpenFile(const QString& AFileName) {
-    TFileDataArray().swap(FFiles);
+    ReleaseEntries();
     FFileName = AFileName;
     try {
         ReadArchiveIndex(AFileName, FFiles, AvailableMemory());
@@ -88,8 +88,22 @@ void TMainForm::OpenFile(const QString& AFileName) {
     ApplyFilter();
 }
 
+// The view refers into the entries, so it goes first. The list keeps its row count (and with it the
+// selected row) until ApplyFilter gives it the new one: nothing can draw the list in between.
+void TMainForm::ReleaseEntries() {
+    TFilterList().swap(FFilterList);
+    TFileDataArray().swap(FFiles);
+}
+
 void TMainForm::ApplyFilter() {
-    FFilterList = FilterEntries(FFiles, edSearch->text(), *FCaseFolder);
+    // The old view's memory goes back before the new one takes its own.
+    TFilterList().swap(FFilterList);
+    try {
+        FFilterList = FilterEntries(FFiles, edSearch->text(), *FCaseFolder);
+    } catch (...) {
+        lvFiles->SetItemsCount(0); // no view: no row may ask for an entry
+        throw;
+    }
     lvFiles->SetItemsCount(static_cast<int>(FFilterList.size()));
 }
 

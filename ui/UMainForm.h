@@ -46,6 +46,7 @@ private:
     void FormDestroy(QObject* Sender);
     void DragDrop1DropFilesComplete(QObject* Sender);
     void lvFilesData(QObject* Sender, TListItem& Item);
+    void ReleaseEntries();
     void ApplyFilter();
 
     PFileData FilterEntry(int Index) const;

@@ -24,7 +24,7 @@ def poll(condition, what, timeout=15.0, interval=0.02):
 
 
 class Session:
-    def __init__(self, program):
+    def __init__(self, program, environment=None):
         self.processes = []
         self.number = self._free_display()
         self.name = f":{self.number}"
@@ -33,9 +33,9 @@ class Session:
         os.environ["DISPLAY"] = self.name
         self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         time.sleep(0.3)
-        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        environment.pop("QT_QPA_PLATFORM", None)
-        self.program = self._start([program], environment)
+        program_environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **(environment or {}))
+        program_environment.pop("QT_QPA_PLATFORM", None)
+        self.program = self._start([program], program_environment)
         self.window = poll(lambda: self.find_window("Tolvik unpacker"), "the program's window")
 
     @staticmethod

@@ -9,6 +9,7 @@ Usage (under dbus-run-session): test_end_to_end.py PROGRAM SAMPLE_WRITER [--scre
 import argparse
 import os
 import pathlib
+import subprocess
 import sys
 import tempfile
 import time
@@ -68,9 +69,12 @@ def read_rows(path):
     return [line.split("\t") for line in pathlib.Path(path).read_text(encoding="utf-8").splitlines()]
 
 
-def drop(session, *paths):
-    status = DragSource([str(p) for p in paths]).drop(session.window.id, 120, 120)
+def drop(session, *paths, action="XdndActionCopy"):
+    """Drops paths on the window proposing action; returns the source, with what the target said."""
+    source = DragSource([str(p) for p in paths], action)
+    status = source.drop(session.window.id, 120, 120)
     assert status == 0, f"the drop of {paths} was not accepted and finished"
+    return source
 
 
 def click(session, x, y, button=1):
@@ -86,20 +90,33 @@ def main():
     options = arguments.parse_args()
 
     folder = pathlib.Path(tempfile.mkdtemp(prefix="tolvik-e2e-"))
-    os.system(f"'{options.sample_writer}' '{folder}'")
+    subprocess.run([options.sample_writer, str(folder)], check=True)
     expected = read_rows(folder / "rows.tsv")
+    # The settings every Qt program of the user shares, with places, history and a last folder of
+    # the user's own: the program must leave them as they are and write none of its own.
+    config = folder / "config"
+    config.mkdir()
+    shared_settings = config / "QtProject.conf"
+    shared_settings.write_text("[FileDialog]\n"
+                               "history=file:///home/someone/projects\n"
+                               "lastVisited=file:///home/someone/projects\n"
+                               "shortcuts=file:, file:///home/someone, file:///home/someone/projects\n")
+    settings_before = {p.relative_to(config): p.read_bytes() for p in config.rglob("*")}
     notes = folder / "notes.txt"
     notes.write_text("a text file, not an archive\n")
     subfolder = folder / "a-folder"
     subfolder.mkdir()
 
-    session = Session(options.program)
+    session = Session(options.program, {"XDG_CONFIG_HOME": str(config)})
     try:
         window = Window(session)
         started = time.monotonic()
 
-        # An archive dropped on the window is listed row by row.
-        drop(session, folder / "sample.btdx")
+        # An archive dropped on the window is listed row by row. The source proposes a move, as a
+        # file manager does with Shift held; the program only reads, so it answers with a copy.
+        source = drop(session, folder / "sample.btdx", action="XdndActionMove")
+        assert source.status_action == "XdndActionCopy", f"XdndStatus said {source.status_action}"
+        assert source.finished_action == "XdndActionCopy", f"XdndFinished said {source.finished_action}"
         poll(lambda: window.rows() == expected, "the archive's rows")
 
         # Typing narrows the list, whatever the letter case.
@@ -122,6 +139,11 @@ def main():
         first = expected.index(narrowed[0])
         content = (folder / f"content-{first}.bin").read_bytes()
         poll(lambda: destination.exists() and destination.read_bytes() == content, "the saved entry")
+
+        # The dialog has closed: the user's settings are as they were, and no other file came.
+        poll(lambda: window.find("dialog") is None, "the save dialog to close")
+        settings_after = {p.relative_to(config): p.read_bytes() for p in config.rglob("*")}
+        assert settings_after == settings_before, f"the settings changed: {sorted(settings_after)}"
 
         # The clear button empties the search and brings every row back.
         click(session, *window.centre(window.find("push button", "Clear")))
@@ -156,6 +178,9 @@ def main():
         assert window.rows() == expected
         drop(session, subfolder, folder / "other.btdx", folder / "sample.btdx")
         poll(lambda: [row[0] for row in window.rows()] == ["readme.txt", "data\\table.bin"], "the first file's rows")
+
+        session.close()  # what the program writes as it ends counts too
+        assert {p.relative_to(config): p.read_bytes() for p in config.rglob("*")} == settings_before
 
         print(f"EndToEnd: 1 passed, 0 failed")
         print(f"(the flow took {time.monotonic() - started:.1f} s)")

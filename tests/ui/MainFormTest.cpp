@@ -1,6 +1,7 @@
 #include "ArchiveWriter.h"
 #include "DropEvents.h"
 #include "Errors.h"
+#include "MappingFaults.h"
 #include "Messages.h"
 #include "ModalAnswers.h"
 #include "QtPrinters.h"
@@ -12,14 +13,18 @@
 #include "UMainForm.h"
 
 #include <QAbstractItemModelTester>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -89,6 +94,8 @@ protected:
     }
 
     void Type(const QString& text) { QTest::keyClicks(Search, text); }
+
+    QString OutOfMemoryShown() const { return QString::fromUtf8(Messages::OutOfMemory.data()) + "."; }
 
     TempFolder Folder;
     TMainForm Form;
@@ -308,6 +315,110 @@ TEST_F(MainWindow, TheSaveDialogSuggestsTheEntrysOwnNameAndAsksBeforeReplacing) 
     }
 }
 
+// Every file below folder, and what it holds (folders hold nothing).
+std::map<QString, QByteArray> Contents(const QString& folder) {
+    std::map<QString, QByteArray> contents;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        contents[QDir(folder).relativeFilePath(path)] = it.fileInfo().isFile() ? Fixture::ReadFile(path) : QByteArray();
+    }
+    return contents;
+}
+
+// The settings that every Qt program on the machine shares are the user's: their places, history
+// and last folder stay as they were, and the program, which keeps nothing between runs, writes no
+// settings of its own.
+TEST_F(MainWindow, SaveAsLeavesTheUsersSettingsAsTheyWere) {
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString shared = QDir(config).filePath("QtProject.conf");
+    const QByteArray seeded = "[FileDialog]\n"
+                              "history=file:///home/someone/projects\n"
+                              "lastVisited=file:///home/someone/projects\n"
+                              "shortcuts=file:, file:///home/someone, file:///home/someone/projects\n";
+    Drop({WriteArchive("sample.btdx", Sample())});
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "with the user's settings" : "with none");
+        if (present)
+            Fixture::WriteFile(shared, seeded);
+        else
+            QFile::remove(shared);
+        const auto before = Contents(config);
+        for (int round = 0; round < 3; ++round) {
+            SelectRow(round);
+            EXPECT_EQ(SaveSelected(Folder.Path(QString("out-%1.bin").arg(round))).Dialogs.size(), 1u);
+            EXPECT_EQ(SaveSelected({}).Dialogs.size(), 1u); // and one cancelled
+        }
+        EXPECT_EQ(Contents(config), before);
+        EXPECT_EQ(QFileInfo::exists(shared), present);
+    }
+}
+
+// The selection is a row number of the list: it stays while the list still has that row, whatever
+// entry the row shows now, and Save As takes the entry the row shows.
+TEST_F(MainWindow, TheSelectedRowStaysWhileTheListHasIt) {
+    Fixture::Archive archive;
+    for (const char* name : {"dir\\zero.txt", "dir\\one.bin", "two.txt", "dir\\three.txt", "four.bin", "dir\\five.txt"})
+        archive.Entries.push_back({name, name});
+    const QString path = WriteArchive("six.btdx", archive);
+    Drop({path});
+    SelectRow(2);
+    struct Step {
+        const char* Label;
+        std::function<void()> Do;
+        int Rows;
+        int Selected; // -1: nothing
+        QString Suggested;
+    };
+    const Step steps[] = {
+        {"a filter that keeps four rows", [&] { Type("dir"); }, 4, 2, "three.txt"},
+        {"the archive opened again", [&] { Drop({path}); }, 4, 2, "three.txt"},
+        {"the clear button", [&] { QTest::mouseClick(Search->RightButton(), Qt::LeftButton); }, 6, 2, "two.txt"},
+        {"a filter that keeps one row", [&] { Type("four"); }, 1, -1, ""},
+        {"the filter cleared again", [&] { Search->clear(); }, 6, -1, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Label);
+        step.Do();
+        ASSERT_EQ(List->model()->rowCount(), step.Rows);
+        EXPECT_EQ(List->SelectedIndex(), step.Selected);
+        EXPECT_EQ(List->currentIndex().row(), step.Selected);
+        const Answered answers = SaveSelected({});
+        if (step.Selected < 0) {
+            EXPECT_TRUE(answers.Dialogs.empty());
+        } else {
+            ASSERT_EQ(answers.Dialogs.size(), 1u);
+            EXPECT_EQ(answers.Dialogs[0].SuggestedName, step.Suggested);
+        }
+    }
+}
+
+// Opening releases the previous archive's entries first; when memory runs out after that, the list
+// must not go on showing rows of what was released, and the user reads the out-of-memory message.
+TEST_F(MainWindow, MemoryRunningOutWhileOpeningLeavesNoRowOfTheReleasedEntries) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    Fixture::Archive large;
+    for (int i = 0; i < 600'000; ++i)
+        large.Entries.push_back({QByteArray("entry-") + QByteArray::number(i), {}});
+    const QString largePath = WriteArchive("large.btdx", large);
+
+    std::vector<ShownBox> boxes;
+    {
+        TMappingFaults faults(1); // the entries get their memory, the list's view of them does not
+        boxes = Drop({largePath});
+        EXPECT_GT(faults.Refused(), 0);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, OutOfMemoryShown());
+    EXPECT_EQ(List->model()->rowCount(), 0);
+    List->viewport()->repaint();
+
+    Type("entry-59999"); // with memory back, the entries that were read can be listed
+    EXPECT_EQ(Names().size(), 11);
+    EXPECT_EQ(Names().first(), "entry-59999");
+}
+
 TEST_F(MainWindow, SavingOverAnExistingFileAsksFirst) {
     Drop({WriteArchive("sample.btdx", Sample())});
     const QString out = Folder.Path("existing.bin");
@@ -473,12 +584,26 @@ TEST(ErrorBox, TitleComesFromTheExecutablesName) {
     EXPECT_EQ(static_cast<TApplication*>(qApp)->Title(), "ui_tests");
 }
 
-TEST(ErrorBox, SilentAbortShowsNothing) {
+TEST(ErrorBox, ShowsEachFailureInItsOwnWordsAndASilentAbortNot) {
     auto* app = static_cast<TApplication*>(qApp);
-    EXPECT_TRUE(AnswerModals([&] { app->HandleException(std::make_exception_ptr(EAbort())); }).Boxes.empty());
-    const Answered shown = AnswerModals([&] { app->HandleException(std::make_exception_ptr(EReadError())); });
-    ASSERT_EQ(shown.Boxes.size(), 1u);
-    EXPECT_EQ(shown.Boxes[0].Text, "ストリームからの読み取りエラー.");
+    struct Case {
+        const char* Label;
+        std::exception_ptr Failure;
+        QStringList Shown;
+    };
+    const Case cases[] = {
+        {"silent abort", std::make_exception_ptr(EAbort()), {}},
+        {"the program's own", std::make_exception_ptr(EReadError()), {"ストリームからの読み取りエラー."}},
+        {"memory that ran out anywhere", std::make_exception_ptr(std::bad_alloc()), {"メモリが足りません."}},
+        {"an array too long to allocate", std::make_exception_ptr(std::bad_array_new_length()), {"メモリが足りません."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QStringList shown;
+        for (const ShownBox& box : AnswerModals([&] { app->HandleException(c.Failure); }).Boxes)
+            shown << box.Text;
+        EXPECT_EQ(shown, c.Shown);
+    }
 }
 
 } // namespace
