@@ -92,16 +92,9 @@ bool TDragDrop::eventFilter(QObject* Watched, QEvent* Event) {
         auto* drop = static_cast<QDropEvent*>(Event);
         if (!TakeAsCopy(drop))
             return false;
-        std::exception_ptr failure;
-        try {
-            WMDropFiles(*drop);
-        } catch (...) {
-            failure = std::current_exception();
-        }
         // Returning releases the drop; whatever follows runs from the event loop afterwards.
-        if (failure)
-            DeliverExceptionLater(failure);
-        else if (!FFiles.isEmpty())
+        const bool handled = GuardedLater([&] { WMDropFiles(*drop); });
+        if (handled && !FFiles.isEmpty())
             QMetaObject::invokeMethod(this, [this] { Guarded([this] { CompleteDrop(); }); }, Qt::QueuedConnection);
         return true;
     }

@@ -29,15 +29,9 @@ const TListItem& TOwnerDataModel::Item(int row) const {
     if (!FLastItemValid || FLastItem.Index != row) {
         FLastItem = TListItem{row, {}, {}};
         FLastItemValid = true;
-        if (FOnData) {
-            try {
-                FOnData(FSender, FLastItem);
-            } catch (...) {
-                // Shown after the paint that asked, not in the middle of it.
-                FLastItem = TListItem{row, {}, {}};
-                DeliverExceptionLater(std::current_exception());
-            }
-        }
+        // A failure is shown after the paint that asked, not in the middle of it.
+        if (FOnData && !GuardedLater([&] { FOnData(FSender, FLastItem); }))
+            FLastItem = TListItem{row, {}, {}};
     }
     return FLastItem;
 }

@@ -24,11 +24,26 @@ void DeliverException(std::exception_ptr error) noexcept;
 // what it is handling (a drop, a paint) while the error box is up.
 void DeliverExceptionLater(std::exception_ptr error) noexcept;
 
+// Runs code, and hands an exception that escapes it to the application at once.
 template <class F>
 void Guarded(F&& code) noexcept {
     try {
         std::forward<F>(code)();
     } catch (...) {
         DeliverException(std::current_exception());
+    }
+}
+
+// Runs code now, and hands an exception that escapes it to the application once the current
+// event is finished: for code that runs inside something it must not hold while the error box is
+// up (a drop, a paint). Returns whether code ran to its end.
+template <class F>
+bool GuardedLater(F&& code) noexcept {
+    try {
+        std::forward<F>(code)();
+        return true;
+    } catch (...) {
+        DeliverExceptionLater(std::current_exception());
+        return false;
     }
 }
