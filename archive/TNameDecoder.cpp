@@ -4,6 +4,9 @@
 #include "HugePages.h"
 
 #include <algorithm>
+#include <new>
+
+#if TOLVIK_NAMES_SHARE_BLOCKS
 
 namespace {
 
@@ -64,3 +67,15 @@ void TNameDecoder::StartBlock(qsizetype units) {
     AdviseHugePages(FBlock.data(), static_cast<std::size_t>(FBlock.constAllocatedCapacity()) * sizeof(char16_t));
     FUsed = 0;
 }
+
+#else
+
+QString TNameDecoder::Decode(const char* bytes, std::size_t count) {
+    try {
+        return FDecoder(QByteArrayView(bytes, static_cast<qsizetype>(count)));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+#endif

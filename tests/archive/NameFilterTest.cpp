@@ -2,6 +2,7 @@
 #include "ArchiveWriter.h"
 #include "IndexReader.h"
 #include "NameFilter.h"
+#include "TNameDecoder.h"
 #include "TempFiles.h"
 #include "QtPrinters.h"
 
@@ -150,7 +151,9 @@ TEST(AsciiSearch, AgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
         names.push_back(name);
     }
     const TFileDataArray files = ReaderLoaded(names);
-    ASSERT_EQ(TAsciiSearch::RunLength(files.data(), files.size()), files.size()); // one run: the scan is used
+    if (TNameDecoder::SharesBlocks) {
+        ASSERT_EQ(TAsciiSearch::RunLength(files), files.size()); // one run: the scan is used
+    }
 
     int kept = 0;
     for (const QLocale& locale : {English, QLocale(QLocale::German)}) {
@@ -180,7 +183,9 @@ TEST(AsciiSearch, AgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
 TEST(NameFilter, ZeroUnitsMatchOnlyInsideOneName) {
     const TFileDataArray files = ReaderLoaded({"folder\\xa", "b-file", QByteArray("dir\\a\0b.txt", 11), "A",
                                                QByteArray("\0lead", 5), QByteArray("trail\0", 6)});
-    ASSERT_EQ(TAsciiSearch::RunLength(files.data(), files.size()), files.size()); // one run: the scan is used
+    if (TNameDecoder::SharesBlocks) {
+        ASSERT_EQ(TAsciiSearch::RunLength(files), files.size()); // one run: the scan is used
+    }
 
     auto text = [](const char16_t* units, qsizetype size) { return QStringView(units, size).toString(); };
     const QString middle = text(u"dir\\a\0b.txt", 11);
