@@ -1,7 +1,9 @@
 #include "TApplication.h"
 
 #include "Errors.h"
+#include "Messages.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
@@ -22,10 +24,11 @@ void KeepNoSettings() {
             QSettings::setPath(format, scope, QString::fromLatin1(NoSettingsFolder));
 }
 
+// Every size the resources hold (the build puts in those of the desktop files).
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QString(":/icons/%1.png").arg(size), QSize(size, size));
+    for (const QFileInfo& file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        icon.addFile(file.filePath());
     return icon;
 }
 
@@ -62,7 +65,7 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
     } catch (const std::exception& e) {
         ShowException(QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowException(QStringLiteral("Unknown error"));
+        ShowException(QString::fromUtf8(Messages::UnknownError.data(), Messages::UnknownError.size()));
     }
 }
 

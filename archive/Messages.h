@@ -13,6 +13,8 @@ inline constexpr std::string_view StreamWriteError = "ストリームへの書�
 inline constexpr std::string_view RangeCheckError = "範囲チェックエラー";
 inline constexpr std::string_view OutOfMemory = "メモリが足りません";
 inline constexpr std::string_view ArgumentOutOfRange = "引数が範囲外です";
+// A failure that carries no message of its own.
+inline constexpr std::string_view UnknownError = "Unknown error";
 
 // A file that cannot be opened for reading: the full path, then the system's text for the cause.
 std::string CannotOpen(std::string_view fullPath, std::string_view reason);
