@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 char16_t LowerAscii(char16_t c) {
@@ -41,20 +45,12 @@ private:
 
 TAsciiSearch::TAsciiSearch(QStringView foldedNeedle) noexcept
     : FNeedle(reinterpret_cast<const char16_t*>(foldedNeedle.data())), FLength(foldedNeedle.size()),
-      FFirst(FNeedle[0]) {
-#if defined(__SSE2__)
-    const char16_t second = FLength > 1 ? FNeedle[1] : 0;
-    FWantFirst = _mm_set1_epi16(static_cast<short>(FFirst));
-    FFirstBit = _mm_set1_epi16(static_cast<short>(CaseBit(FFirst)));
-    FWantSecond = _mm_set1_epi16(static_cast<short>(second));
-    FSecondBit = _mm_set1_epi16(static_cast<short>(CaseBit(second)));
-#endif
-}
+      FFirst(FNeedle[0]) {}
 
-std::size_t TAsciiSearch::RunLength(const TFileData* entries, std::size_t count) noexcept {
+std::size_t TAsciiSearch::RunLength(std::span<const TFileData> entries) noexcept {
     const char16_t* end = nullptr;
     std::size_t i = 0;
-    for (; i < count; ++i) {
+    for (; i < entries.size(); ++i) {
         const QString& name = entries[i].FileName;
         if (name.isEmpty())
             continue;
@@ -65,24 +61,23 @@ std::size_t TAsciiSearch::RunLength(const TFileData* entries, std::size_t count)
     return std::max<std::size_t>(i, 1);
 }
 
-void TAsciiSearch::FindInRun(const TFileData* entries, std::size_t count, TAsciiMatch* results) const noexcept {
+void TAsciiSearch::FindInRun(std::span<const TFileData> entries, std::span<TAsciiMatch> results) const noexcept {
 #if defined(__SSE2__)
     if (FLength == 1) {
-        FindUnitInRun(entries, count, results);
+        FindUnitInRun(entries, results);
         return;
     }
 #endif
-    std::fill(results, results + count, TAsciiMatch::NotFound);
-    const TFileData* first = std::find_if(entries, entries + count, [](const TFileData& e) { return !e.FileName.isEmpty(); });
-    if (first == entries + count)
+    std::fill(results.begin(), results.end(), TAsciiMatch::NotFound);
+    const auto named = [](const TFileData& e) { return !e.FileName.isEmpty(); };
+    const auto first = std::find_if(entries.begin(), entries.end(), named);
+    if (first == entries.end())
         return;
-    const TFileData* last = entries + count - 1;
-    while (last->FileName.isEmpty())
-        --last;
+    const auto last = std::find_if(entries.rbegin(), entries.rend(), named);
     const char16_t* const begin = Units(first->FileName);
     const char16_t* const end = Units(last->FileName) + last->FileName.size();
 
-    TRunCursor cursor(entries, count);
+    TRunCursor cursor(entries.data(), entries.size());
     // Candidates before this point need no look: their name is decided already.
     const char16_t* decidedUntil = begin;
     // A unit outside ASCII sends its name to the locale; a candidate start is checked in full
@@ -108,15 +103,19 @@ void TAsciiSearch::FindInRun(const TFileData* entries, std::size_t count, TAscii
     // Eight units a step; where the needle has two units, a start needs both to fit.
     const qsizetype lookahead = FLength > 1 ? 1 : 0;
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i wantFirst = _mm_set1_epi16(static_cast<short>(FFirst));
+    const __m128i firstBit = _mm_set1_epi16(static_cast<short>(CaseBit(FFirst)));
+    const __m128i wantSecond = _mm_set1_epi16(static_cast<short>(FNeedle[1]));
+    const __m128i secondBit = _mm_set1_epi16(static_cast<short>(CaseBit(FNeedle[1])));
     for (; end - p >= 8 + lookahead; p += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned outside =
             ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128()))) &
             0x5555u;
-        __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(units, FFirstBit), FWantFirst);
+        __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(units, firstBit), wantFirst);
         if (lookahead) {
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-            hits = _mm_and_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(next, FSecondBit), FWantSecond));
+            hits = _mm_and_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(next, secondBit), wantSecond));
         }
         unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(hits)) & 0x5555u;
         if (decidedUntil > p)
@@ -144,15 +143,15 @@ void TAsciiSearch::FindInRun(const TFileData* entries, std::size_t count, TAscii
 // A one-unit needle is found wherever it occurs, so there is nothing to check but its presence:
 // each name is reduced to two flags (the unit occurs, a unit is outside ASCII) without branching
 // on what it holds. Its last step may read past the name into the run, masked off.
-void TAsciiSearch::FindUnitInRun(const TFileData* entries, std::size_t count, TAsciiMatch* results) const noexcept {
+void TAsciiSearch::FindUnitInRun(std::span<const TFileData> entries, std::span<TAsciiMatch> results) const noexcept {
     alignas(16) static constexpr unsigned short LaneMasks[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
                                                                  0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0};
-    const TFileData* last = entries + count;
-    while (last != entries && last[-1].FileName.isEmpty())
-        --last;
-    const char16_t* const end = last == entries ? nullptr : Units(last[-1].FileName) + last[-1].FileName.size();
+    const auto last = std::find_if(entries.rbegin(), entries.rend(), [](const TFileData& e) { return !e.FileName.isEmpty(); });
+    const char16_t* const end = last == entries.rend() ? nullptr : Units(last->FileName) + last->FileName.size();
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (std::size_t k = 0; k < count; ++k) {
+    const __m128i wantFirst = _mm_set1_epi16(static_cast<short>(FFirst));
+    const __m128i firstBit = _mm_set1_epi16(static_cast<short>(CaseBit(FFirst)));
+    for (std::size_t k = 0; k < entries.size(); ++k) {
         const QString& name = entries[k].FileName;
         const char16_t* text = Units(name);
         const qsizetype size = name.size();
@@ -162,13 +161,13 @@ void TAsciiSearch::FindUnitInRun(const TFileData* entries, std::size_t count, TA
         for (; i + 8 <= size; i += 8) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
             any = _mm_or_si128(any, units);
-            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_or_si128(units, FFirstBit), FWantFirst));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_or_si128(units, firstBit), wantFirst));
         }
         if (i < size && text + i + 8 <= end) {
             const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(LaneMasks + 8 - (size - i)));
             const __m128i units = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), lanes);
             any = _mm_or_si128(any, units);
-            hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(units, FFirstBit), FWantFirst), lanes));
+            hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(units, firstBit), wantFirst), lanes));
             i = size;
         }
         bool found = _mm_movemask_epi8(hit) != 0;

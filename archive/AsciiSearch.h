@@ -4,10 +4,7 @@
 
 #include <QStringView>
 #include <cstddef>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <span>
 
 enum class TAsciiMatch : unsigned char { NotFound, Found, NotAscii };
 
@@ -20,22 +17,20 @@ public:
     // must lie whole inside one name, so the zero that ends each name in its block never joins two.
     explicit TAsciiSearch(QStringView foldedNeedle) noexcept;
 
-    // Classifies the names of count entries that lie back to back in memory, one unit apart (as
-    // the index reader leaves them; empty names may come between), in one scan of that memory
-    // rather than one per name: NotAscii when the name has a unit outside ASCII (it needs the
-    // locale), else whether it contains the needle. A single entry is a run of its own.
-    void FindInRun(const TFileData* entries, std::size_t count, TAsciiMatch* results) const noexcept;
+    // Classifies the names of entries that lie back to back in memory, one unit apart (as the
+    // index reader leaves them; empty names may come between), in one scan of that memory rather
+    // than one per name: NotAscii when the name has a unit outside ASCII (it needs the locale),
+    // else whether it contains the needle. A single entry is a run of its own. results holds one
+    // element per entry.
+    void FindInRun(std::span<const TFileData> entries, std::span<TAsciiMatch> results) const noexcept;
 
     // The number of entries from the first on whose names lie back to back as FindInRun needs.
-    static std::size_t RunLength(const TFileData* entries, std::size_t count) noexcept;
+    static std::size_t RunLength(std::span<const TFileData> entries) noexcept;
 
 private:
-    void FindUnitInRun(const TFileData* entries, std::size_t count, TAsciiMatch* results) const noexcept;
+    void FindUnitInRun(std::span<const TFileData> entries, std::span<TAsciiMatch> results) const noexcept;
 
     const char16_t* FNeedle;
     qsizetype FLength;
     char16_t FFirst;
-#if defined(__SSE2__)
-    __m128i FWantFirst, FFirstBit, FWantSecond, FSecondBit;
-#endif
 };

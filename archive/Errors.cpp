@@ -12,4 +12,4 @@ EArgumentOutOfRange::EArgumentOutOfRange() : Exception(Messages::ArgumentOutOfRa
 
 EOutOfMemory::EOutOfMemory() : Exception(Messages::OutOfMemory) {}
 
-EZlibError::EZlibError(int zlibResult) : Exception(zError(zlibResult)), FResult(zlibResult) {}
+EZlibError::EZlibError(int zlibResult) : Exception(zError(zlibResult)) {}

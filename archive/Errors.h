@@ -61,8 +61,4 @@ public:
 class EZlibError : public Exception {
 public:
     explicit EZlibError(int zlibResult);
-    int Result() const noexcept { return FResult; }
-
-private:
-    int FResult;
 };

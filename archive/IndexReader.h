@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoryBudget.h"
 #include "TFileData.h"
 
 #include <QString>
@@ -22,8 +23,9 @@
 // - EReadError  "ストリームからの読み取りエラー": the file ends before a field (header, records, names);
 // - ERangeError "範囲チェックエラー": a negative entry count;
 // - EOutOfMemory "メモリが足りません": the entries (and the filtered view they imply) need more than
-//   memoryBudget bytes, or cannot be allocated.
-void ReadArchiveIndex(const QString& path, TFileDataArray& files, std::uint64_t memoryBudget);
+//   memoryBudget bytes (by default, what the machine can give now), or the entries or their names
+//   cannot be allocated.
+void ReadArchiveIndex(const QString& path, TFileDataArray& files, std::uint64_t memoryBudget = AvailableMemory());
 
 // The memory that an index of count entries takes: the entry array and a full filtered view.
 std::uint64_t IndexMemoryCost(std::uint64_t count);

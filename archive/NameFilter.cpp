@@ -2,6 +2,7 @@
 
 #include "AsciiSearch.h"
 
+#include <span>
 #include <vector>
 
 namespace {
@@ -17,8 +18,9 @@ void FilterWithAsciiScan(const TFileDataArray& files, const QString& foldedNeedl
     const TAsciiSearch ascii(foldedNeedle);
     std::vector<TAsciiMatch> results(files.size());
     for (std::size_t start = 0; start < files.size();) {
-        const std::size_t length = TAsciiSearch::RunLength(files.data() + start, files.size() - start);
-        ascii.FindInRun(files.data() + start, length, results.data() + start);
+        const auto rest = std::span(files).subspan(start);
+        const std::size_t length = TAsciiSearch::RunLength(rest);
+        ascii.FindInRun(rest.first(length), std::span(results).subspan(start, length));
         start += length;
     }
     for (std::size_t i = 0; i < files.size(); ++i) {

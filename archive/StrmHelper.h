@@ -2,6 +2,7 @@
 
 #include "TInputStream.h"
 
+#include <QtEndian>
 #include <cstdint>
 #include <string>
 
@@ -15,10 +16,7 @@ template <class T>
 T ReadLittleEndian(TInputStream& stream) {
     unsigned char bytes[sizeof(T)];
     stream.ReadBuffer(bytes, sizeof bytes);
-    std::uint64_t value = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;)
-        value = (value << 8) | bytes[i];
-    return static_cast<T>(value);
+    return qFromLittleEndian<T>(bytes);
 }
 
 } // namespace StrmHelperDetail

@@ -6,9 +6,9 @@
 
 class QMenu;
 
-// A report list in owner-data mode: a header of fixed-width columns, whole-row single selection,
-// no grid, no sorting, no editing; it keeps only a row count and asks OnData for the texts of the
-// rows it shows. Its popup menu opens on a right click and from the keyboard.
+// A report list in owner-data mode: a header of columns whose widths the user may drag, whole-row
+// single selection, no grid, no sorting, no editing; it keeps only a row count and asks OnData for
+// the texts of the rows it shows. Its popup menu opens on a right click and from the keyboard.
 class TListView : public QTableView {
     Q_OBJECT
 
@@ -19,7 +19,6 @@ public:
     const TLVOwnerDataEvent& OnData() const { return FModel->OnData(); }
     void SetOnData(TLVOwnerDataEvent Handler) { FModel->SetOnData(std::move(Handler)); }
 
-    int ItemsCount() const { return FModel->Count(); }
     // Sets the number of rows and repaints the whole list. The selected row and the current row
     // stay where they are while they are inside the new count, and are gone when they are not.
     void SetItemsCount(int Count);

@@ -7,7 +7,6 @@
 #include "Extraction.h"
 #include "HexText.h"
 #include "IndexReader.h"
-#include "MemoryBudget.h"
 #include "NameFilter.h"
 #include "SaveAsName.h"
 #include "TImageList.h"
@@ -15,6 +14,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <span>
 
 namespace {
 
@@ -26,6 +26,24 @@ QFont FormFont(QFont font) {
     font.setPixelSize(12);
     return font;
 }
+
+// The list's columns, left to right: what the header shows, and what a row shows of its entry.
+struct TColumn {
+    const char* Caption;
+    int Width;
+    Qt::Alignment Alignment;
+    QString (*Text)(const TFileData& entry);
+};
+
+const TColumn Columns[] = {
+    {"FileName", 300, Qt::AlignLeft, [](const TFileData& entry) { return entry.FileName; }},
+    {"Offset", 100, Qt::AlignRight,
+     [](const TFileData& entry) { return HexText(static_cast<std::uint64_t>(entry.Offset)); }},
+    {"CompressedSize", 100, Qt::AlignRight,
+     [](const TFileData& entry) { return HexText(static_cast<std::uint32_t>(entry.CompressedSize)); }},
+    {"OriginalSize", 100, Qt::AlignRight,
+     [](const TFileData& entry) { return HexText(static_cast<std::uint32_t>(entry.OriginalSize)); }},
+};
 
 } // namespace
 
@@ -47,10 +65,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), FUi(std::make_unique<Ui
     edSearch->SetImages(ImageList16, 0, 1, 1);
     edSearch->SetRightButtonVisible(false);
 
-    lvFiles->AddColumn("FileName", 300, Qt::AlignLeft);
-    lvFiles->AddColumn("Offset", 100, Qt::AlignRight);
-    lvFiles->AddColumn("CompressedSize", 100, Qt::AlignRight);
-    lvFiles->AddColumn("OriginalSize", 100, Qt::AlignRight);
+    for (const TColumn& column : Columns)
+        lvFiles->AddColumn(column.Caption, column.Width, column.Alignment);
     lvFiles->SetOnData([this](QObject* Sender, TListItem& Item) { lvFilesData(Sender, Item); });
     lvFiles->SetPopupMenu(pmFiles);
 
@@ -80,7 +96,7 @@ void TMainForm::OpenFile(const QString& AFileName) {
     ReleaseEntries();
     FFileName = AFileName;
     try {
-        ReadArchiveIndex(AFileName, FFiles, AvailableMemory());
+        ReadArchiveIndex(AFileName, FFiles);
     } catch (...) {
         ApplyFilter(); // the list shows what the failed read left
         throw;
@@ -107,7 +123,7 @@ void TMainForm::ApplyFilter() {
     lvFiles->SetItemsCount(static_cast<int>(FFilterList.size()));
 }
 
-PFileData TMainForm::FilterEntry(int Index) const {
+PFileData TMainForm::EntryAtRow(int Index) const {
     if (Index < 0 || static_cast<std::size_t>(Index) >= FFilterList.size())
         throw EArgumentOutOfRange();
     return FFilterList[static_cast<std::size_t>(Index)];
@@ -118,11 +134,10 @@ void TMainForm::DragDrop1DropFilesComplete(QObject*) {
 }
 
 void TMainForm::lvFilesData(QObject*, TListItem& Item) {
-    const PFileData entry = FilterEntry(Item.Index);
-    Item.Caption = entry->FileName;
-    Item.SubItems << HexText(static_cast<std::uint64_t>(entry->Offset))
-                  << HexText(static_cast<std::uint32_t>(entry->CompressedSize))
-                  << HexText(static_cast<std::uint32_t>(entry->OriginalSize));
+    const TFileData& entry = *EntryAtRow(Item.Index);
+    Item.Caption = Columns[0].Text(entry);
+    for (const TColumn& column : std::span(Columns).subspan(1))
+        Item.SubItems << column.Text(entry);
 }
 
 void TMainForm::edSearchChange() {
@@ -145,7 +160,7 @@ void TMainForm::miSaveAsClick() {
         if (FFileName.isEmpty() || !archive.exists() || archive.isDir())
             return;
         // A copy: the dialog runs an event loop, and nothing of the state may be assumed after it.
-        const TFileData entry = *FilterEntry(row);
+        const TFileData entry = *EntryAtRow(row);
 
         QFileDialog sd(this);
         sd.setObjectName("sd");

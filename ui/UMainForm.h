@@ -12,7 +12,6 @@ namespace Ui {
 class TMainForm;
 }
 class QAction;
-class QFileDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -49,7 +48,8 @@ private:
     void ReleaseEntries();
     void ApplyFilter();
 
-    PFileData FilterEntry(int Index) const;
+    // The entry that row Index of the list shows. Throws EArgumentOutOfRange ("引数が範囲外です").
+    PFileData EntryAtRow(int Index) const;
     QString SaveFolder() const;
 
     std::unique_ptr<Ui::TMainForm> FUi;
