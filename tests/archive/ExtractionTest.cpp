@@ -32,6 +32,15 @@ Saved Extract(const QByteArray& archiveBytes, const TFileData& entry) {
     return saved;
 }
 
+// Builds an archive of this one entry and extracts it. endAtData ends the file where the name
+// table would start, so that a stream too short finds the end of the file.
+Saved ExtractOnly(Fixture::Entry entry, bool endAtData = false) {
+    Fixture::Archive archive;
+    archive.Entries = {std::move(entry)};
+    const Fixture::Built built = Fixture::Build(archive);
+    return Extract(endAtData ? built.Bytes.left(built.NameTableOffset) : built.Bytes, built.Index[0]);
+}
+
 // One archive holding a single entry surrounded by other bytes, and the index record for it.
 struct OneEntry {
     Fixture::Built Built;
@@ -118,10 +127,7 @@ TEST(Extraction, OriginalSizeIsTheOneLength) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        Fixture::Archive archive;
-        archive.Entries = {{"x", content, c.Level, {}, {}, c.OriginalSize}};
-        const Fixture::Built built = Fixture::Build(archive);
-        const Saved saved = Extract(built.Bytes, built.Index[0]);
+        const Saved saved = ExtractOnly({"x", content, c.Level, {}, {}, c.OriginalSize});
         EXPECT_EQ(saved.Error, c.Error);
         EXPECT_TRUE(saved.Output == c.Expected) << saved.Output.size() << " bytes written";
     }
@@ -132,10 +138,7 @@ TEST(Extraction, CompressedSizeBoundsNothing) {
     const QByteArray content = Fixture::Noise(150'000, 5);
     for (std::int32_t packed : {1, 10, std::numeric_limits<std::int32_t>::max()}) {
         SCOPED_TRACE(packed);
-        Fixture::Archive archive;
-        archive.Entries = {{"x", content, 6, {}, packed}};
-        const Fixture::Built built = Fixture::Build(archive);
-        const Saved saved = Extract(built.Bytes, built.Index[0]);
+        const Saved saved = ExtractOnly({"x", content, 6, {}, packed});
         EXPECT_EQ(saved.Error, "");
         EXPECT_TRUE(saved.Output == content);
     }
@@ -163,11 +166,7 @@ TEST(Extraction, BadDataFailsWithItsMessageKeepingCompleteBuffers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        Fixture::Archive archive;
-        archive.Entries = {{"x", content, 6, {}, {}, {}, c.Data}};
-        const Fixture::Built built = Fixture::Build(archive);
-        // The name table follows the data; cut it so a short stream finds the end of the file.
-        const Saved saved = Extract(built.Bytes.left(built.NameTableOffset), built.Index[0]);
+        const Saved saved = ExtractOnly({"x", content, 6, {}, {}, {}, c.Data}, true);
         EXPECT_EQ(saved.Error, c.Error);
         EXPECT_EQ(saved.Output.size() % CopyBuffer, 0);
         EXPECT_TRUE(saved.Output == content.left(saved.Output.size()));
@@ -178,10 +177,7 @@ TEST(Extraction, OffsetPastTheEndFailsWithTheReadError) {
     const QByteArray content = Fixture::Noise(100, 9);
     for (int level : {Fixture::Stored, 6}) {
         SCOPED_TRACE(level);
-        Fixture::Archive archive;
-        archive.Entries = {{"x", content, level, std::int64_t{1} << 33}};
-        const Fixture::Built built = Fixture::Build(archive);
-        const Saved saved = Extract(built.Bytes, built.Index[0]);
+        const Saved saved = ExtractOnly({"x", content, level, std::int64_t{1} << 33});
         EXPECT_EQ(saved.Error, Messages::StreamReadError);
         EXPECT_TRUE(saved.Output.isEmpty());
     }

@@ -1,6 +1,7 @@
 #include "ArchiveWriter.h"
 #include "Errors.h"
 #include "IndexReader.h"
+#include "LoadedIndex.h"
 #include "Messages.h"
 #include "QtPrinters.h"
 #include "TempFiles.h"
@@ -11,28 +12,11 @@
 
 namespace {
 
-constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
-
-struct Loaded {
-    std::string Error; // empty when the index loaded
-    TFileDataArray Files;
-};
-
-Loaded LoadPath(const QString& path, std::uint64_t budget = NoLimit) {
-    Loaded result;
-    try {
-        ReadArchiveIndex(path, result.Files, budget);
-    } catch (const Exception& e) {
-        result.Error = e.what();
-    }
-    return result;
-}
-
-Loaded LoadBytes(const QByteArray& bytes, std::uint64_t budget = NoLimit) {
+LoadedIndex LoadBytes(const QByteArray& bytes, std::uint64_t budget = std::numeric_limits<std::uint64_t>::max()) {
     TempFolder folder;
     const QString path = folder.Path("archive.btdx");
     Fixture::WriteFile(path, bytes);
-    return LoadPath(path, budget);
+    return LoadIndex(path, budget);
 }
 
 Fixture::Archive Sample() {
@@ -55,7 +39,7 @@ TFileDataArray Partial(TFileDataArray full, std::size_t filled) {
 
 TEST(IndexReader, ReadsEveryRecordAndNameInArchiveOrder) {
     const Fixture::Built built = Fixture::Build(Sample());
-    const Loaded loaded = LoadBytes(built.Bytes);
+    const LoadedIndex loaded = LoadBytes(built.Bytes);
     ASSERT_EQ(loaded.Error, "");
     EXPECT_EQ(loaded.Files, built.Index);
     ASSERT_EQ(loaded.Files.size(), 4u);
@@ -70,11 +54,13 @@ TEST(IndexReader, ReadsEveryRecordAndNameInArchiveOrder) {
 }
 
 TEST(IndexReader, DecodesNamesAsUtf8WithInvalidBytesReplaced) {
+    constexpr const char* ByteOrderMark = "\xef\xbb\xbf";
     Fixture::Archive archive;
     archive.Entries = {{"データ\\ファイル.txt", "x"}, {"bad\xff\xfe.bin", "y"}, {"caf\xc3", "z"},
-                       {"\xef\xbb\xbf" "abc", "w"}, {"ab\xef\xbb\xbf" "c", "v"}};
+                       {QByteArray(ByteOrderMark) + "abc", "w"},
+                       {"ab" + QByteArray(ByteOrderMark) + "c", "v"}};
     const Fixture::Built built = Fixture::Build(archive);
-    const Loaded loaded = LoadBytes(built.Bytes);
+    const LoadedIndex loaded = LoadBytes(built.Bytes);
     ASSERT_EQ(loaded.Error, "");
     EXPECT_EQ(loaded.Files[0].FileName, QString::fromUtf8(u8"データ\\ファイル.txt"));
     EXPECT_EQ(loaded.Files[1].FileName, QString::fromUtf16(u"bad\uFFFD\uFFFD.bin"));
@@ -88,7 +74,7 @@ TEST(IndexReader, DecodesNamesAsUtf8WithInvalidBytesReplaced) {
 TEST(IndexReader, ZeroEntriesLoadEvenWithTheNameTableOutsideTheFile) {
     Fixture::Archive archive;
     archive.NameTableOffset = 1'000'000;
-    const Loaded loaded = LoadBytes(Fixture::Build(archive).Bytes);
+    const LoadedIndex loaded = LoadBytes(Fixture::Build(archive).Bytes);
     EXPECT_EQ(loaded.Error, "");
     EXPECT_TRUE(loaded.Files.empty());
 }
@@ -120,7 +106,7 @@ TEST(IndexReader, RefusesBadHeadersBeforeSizingTheEntries) {
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.Label);
-        const Loaded loaded = LoadBytes(Fixture::Build(c.Archive).Bytes);
+        const LoadedIndex loaded = LoadBytes(Fixture::Build(c.Archive).Bytes);
         EXPECT_EQ(loaded.Error, c.Message);
         EXPECT_TRUE(loaded.Files.empty());
     }
@@ -131,12 +117,12 @@ TEST(IndexReader, RefusesACountOverTheMemoryBudgetBeforeAllocating) {
     archive.Count = 400'000'000; // a few hundred bytes claiming hundreds of millions of entries
     const QByteArray bytes = Fixture::Build(archive).Bytes;
 
-    const Loaded refused = LoadBytes(bytes, IndexMemoryCost(400'000'000) - 1);
+    const LoadedIndex refused = LoadBytes(bytes, IndexMemoryCost(400'000'000) - 1);
     EXPECT_EQ(refused.Error, Messages::OutOfMemory);
     EXPECT_TRUE(refused.Files.empty());
 
     archive.Count = 1000;
-    const Loaded allowed = LoadBytes(Fixture::Build(archive).Bytes, IndexMemoryCost(1000));
+    const LoadedIndex allowed = LoadBytes(Fixture::Build(archive).Bytes, IndexMemoryCost(1000));
     EXPECT_EQ(allowed.Error, Messages::StreamReadError); // sized, then the records run out
     EXPECT_EQ(allowed.Files.size(), 1000u);
 }
@@ -191,7 +177,7 @@ TEST(IndexReader, TruncationKeepsWhatWasReadBeforeTheCut) {
     };
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.Label);
-        const Loaded loaded = LoadBytes(built.Bytes.left(cut.Length));
+        const LoadedIndex loaded = LoadBytes(built.Bytes.left(cut.Length));
         EXPECT_EQ(loaded.Error, Messages::StreamReadError);
         EXPECT_EQ(loaded.Files, cut.Survivors);
     }
@@ -201,7 +187,7 @@ TEST(IndexReader, NameTableBeyondTheEndKeepsEveryRecordWithEmptyNames) {
     Fixture::Archive archive = Sample();
     archive.NameTableOffset = 1LL << 40;
     const Fixture::Built built = Fixture::Build(archive);
-    const Loaded loaded = LoadBytes(built.Bytes);
+    const LoadedIndex loaded = LoadBytes(built.Bytes);
     EXPECT_EQ(loaded.Error, Messages::StreamReadError);
     ASSERT_EQ(loaded.Files.size(), built.Index.size());
     for (std::size_t i = 0; i < built.Index.size(); ++i) {
@@ -221,7 +207,7 @@ TEST(IndexReader, NameTableOffsetsOutsideTheFileLoadTheRecordsThenFailAsAShortRe
         SCOPED_TRACE(offset);
         Fixture::Archive archive = Sample();
         archive.NameTableOffset = offset;
-        const Loaded loaded = LoadBytes(Fixture::Build(archive).Bytes);
+        const LoadedIndex loaded = LoadBytes(Fixture::Build(archive).Bytes);
         EXPECT_EQ(loaded.Error, Messages::StreamReadError);
         EXPECT_EQ(loaded.Files, recordsOnly);
     }
@@ -230,14 +216,14 @@ TEST(IndexReader, NameTableOffsetsOutsideTheFileLoadTheRecordsThenFailAsAShortRe
 TEST(IndexReader, FilesThatCannotBeOpenedNameTheFullPathAndTheCause) {
     TempFolder folder;
     const QString missing = folder.Path("missing.btdx");
-    EXPECT_EQ(LoadPath(missing).Error,
+    EXPECT_EQ(LoadIndex(missing).Error,
               Messages::CannotOpen(missing.toStdString(), "No such file or directory"));
-    EXPECT_EQ(LoadPath(folder.Root()).Error, Messages::CannotOpen(folder.Root().toStdString(), "Is a directory"));
+    EXPECT_EQ(LoadIndex(folder.Root()).Error, Messages::CannotOpen(folder.Root().toStdString(), "Is a directory"));
 
     // A relative path is reported in full.
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder.Root());
-    const Loaded relative = LoadPath("missing.btdx");
+    const LoadedIndex relative = LoadIndex("missing.btdx");
     QDir::setCurrent(previous);
     EXPECT_EQ(relative.Error, Messages::CannotOpen(missing.toStdString(), "No such file or directory"));
     EXPECT_TRUE(relative.Files.empty());

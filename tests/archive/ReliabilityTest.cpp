@@ -4,8 +4,8 @@
 #include "ErrorOf.h"
 #include "Extraction.h"
 #include "IndexReader.h"
+#include "LoadedIndex.h"
 #include "Messages.h"
-#include "MemoryBudget.h"
 #include "NameFilter.h"
 #include "QtPrinters.h"
 #include "TempFiles.h"
@@ -38,23 +38,16 @@ Fixture::Archive Reference() {
     return archive;
 }
 
-struct Outcome {
-    std::string Error;
-    TFileDataArray Files;
-};
-
-Outcome Load(const QString& path, std::uint64_t budget = SmallBudget) {
-    Outcome outcome;
-    outcome.Error = ErrorOf([&] { ReadArchiveIndex(path, outcome.Files, budget); });
-    return outcome;
+LoadedIndex Load(const QString& path) {
+    return LoadIndex(path, SmallBudget);
 }
 
 // What the reader must leave for the reference archive cut after `length` bytes: the format's own
 // field positions, read in order, each field stored as soon as it is complete.
-Outcome Expected(const Fixture::Built& built, std::int64_t length) {
+LoadedIndex Expected(const Fixture::Built& built, std::int64_t length) {
     if (length >= built.Bytes.size())
         return {"", built.Index};
-    Outcome outcome{std::string(Messages::StreamReadError), {}};
+    LoadedIndex outcome{std::string(Messages::StreamReadError), {}};
     if (length < 16) // magic, version, type, count
         return outcome;
     const std::size_t count = built.Index.size();
@@ -87,15 +80,13 @@ TEST(Reliability, EveryCutOfAnArchiveGivesExactlyWhatTheFormatAllows) {
     const Fixture::Built built = Fixture::Build(Reference());
     TempFolder folder;
     const QString path = folder.Path("cut.btdx");
-    int cuts = 0;
-    for (qsizetype length = 0; length <= built.Bytes.size(); ++length, ++cuts) {
+    for (qsizetype length = 0; length <= built.Bytes.size(); ++length) { // every cut, and the whole file
         Fixture::WriteFile(path, built.Bytes.left(length));
-        const Outcome expected = Expected(built, length);
-        const Outcome actual = Load(path);
+        const LoadedIndex expected = Expected(built, length);
+        const LoadedIndex actual = Load(path);
         ASSERT_EQ(actual.Error, expected.Error) << "cut at " << length;
         ASSERT_EQ(actual.Files, expected.Files) << "cut at " << length;
     }
-    EXPECT_EQ(cuts, built.Bytes.size() + 1);
 }
 
 // A fixed seed, thousands of damaged archives: every one loads or fails with a defined message,
@@ -125,7 +116,7 @@ TEST(Reliability, MutatedArchivesEndInADefinedOutcome) {
                 bytes = reference;
         }
         Fixture::WriteFile(path, bytes);
-        const Outcome loaded = Load(path);
+        const LoadedIndex loaded = Load(path);
         ASSERT_TRUE(loaded.Error.empty() || loadMessages.count(loaded.Error)) << loaded.Error << " in round " << round;
         ++outcomes[loaded.Error.empty() ? "loaded" : loaded.Error];
         for (const TFileData& entry : loaded.Files) {
@@ -167,30 +158,29 @@ TEST(Reliability, FailuresLeaveNoDescriptorOpenAndNoInflaterBehind) {
     TFileData tooLong = built.Index[2];
     tooLong.OriginalSize = 1 << 20;
 
+    // The message each failure path ends with.
     auto everyFailure = [&] {
-        int failures = 0;
-        auto fails = [&](auto code) {
-            const bool failed = !ErrorOf(code).empty();
-            EXPECT_TRUE(failed) << "failure path " << failures;
-            failures += failed;
+        return std::vector<std::string>{
+            Load(folder.Path("missing.btdx")).Error,
+            Load(cut).Error,
+            Load(folder.Root()).Error,
+            ErrorOf([&] { ExtractEntry(folder.Path("missing.btdx"), built.Index[0], folder.Path("out")); }),
+            ErrorOf([&] { ExtractEntry(archive, built.Index[0], folder.Path("no/folder/out")); }),
+            ErrorOf([&] { ExtractEntry(archive, built.Index[0], archive); }),
+            ErrorOf([&] { ExtractEntry(archive, tooLong, folder.Path("out")); }),        // inflated data too short
+            ErrorOf([&] { ExtractEntry(damaged, built.Index[2], folder.Path("out")); }), // corrupt deflate data
+            ErrorOf([&] { ExtractEntry(archive, built.Index[1], "/dev/full"); }),         // the write fails
+            ErrorOf([&] { ExtractEntry(cut, built.Index[2], folder.Path("out")); }),     // the stream is cut
         };
-        fails([&] { Load(folder.Path("missing.btdx")).Error.empty() ? void() : throw EReadError(); });
-        fails([&] { Load(cut).Error.empty() ? void() : throw EReadError(); });
-        fails([&] { Load(folder.Root()).Error.empty() ? void() : throw EReadError(); });
-        fails([&] { ExtractEntry(folder.Path("missing.btdx"), built.Index[0], folder.Path("out")); });
-        fails([&] { ExtractEntry(archive, built.Index[0], folder.Path("no/folder/out")); });
-        fails([&] { ExtractEntry(archive, built.Index[0], archive); });
-        fails([&] { ExtractEntry(archive, tooLong, folder.Path("out")); });          // inflated data too short
-        fails([&] { ExtractEntry(damaged, built.Index[2], folder.Path("out")); });   // corrupt deflate data
-        fails([&] { ExtractEntry(archive, built.Index[1], "/dev/full"); });           // the write fails
-        fails([&] { ExtractEntry(cut, built.Index[2], folder.Path("out")); });       // the stream is cut
-        return failures;
     };
     everyFailure(); // first use allocates what stays for the process (locale data and the like)
     const int descriptors = OpenDescriptors();
     const std::size_t heap = HeapInUse();
-    for (int round = 0; round < 100; ++round)
-        ASSERT_EQ(everyFailure(), 10);
+    for (int round = 0; round < 100; ++round) {
+        const std::vector<std::string> errors = everyFailure();
+        for (std::size_t path = 0; path < errors.size(); ++path)
+            ASSERT_NE(errors[path], "") << "failure path " << path << " in round " << round;
+    }
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_LT(HeapInUse(), heap + 64 * 1024);
 }
@@ -229,7 +219,7 @@ TEST(Reliability, ArchivesBeyondFourGibibytesAreListedAndExtracted) {
     ASSERT_EQ(file.write(built.Bytes.mid(built.RecordsEnd)), built.Bytes.size() - built.RecordsEnd); // data, names
     file.close();
 
-    const Outcome loaded = Load(path);
+    const LoadedIndex loaded = Load(path);
     ASSERT_EQ(loaded.Error, "");
     ASSERT_EQ(loaded.Files.size(), 1u);
     EXPECT_EQ(loaded.Files[0].FileName, "far\\away.bin");
@@ -263,7 +253,7 @@ LimitedOutcome LoadWithAddressSpaceLeft(const QString& path, std::uint64_t room,
         LimitedOutcome outcome = LimitedOutcome::Listed;
         try {
             TFileDataArray files;
-            ReadArchiveIndex(path, files, AvailableMemory());
+            ReadArchiveIndex(path, files);
             const TCaseFolder folder(QLocale::c());
             if (files.size() != entries || FilterEntries(files, {}, folder).size() != entries ||
                 FilterEntries(files, "9", folder).empty())

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ErrorOf.h"
+#include "IndexReader.h"
+
+#include <QString>
+#include <limits>
+#include <string>
+
+// What reading an archive's index leaves: the entries, and the message it failed with.
+struct LoadedIndex {
+    std::string Error; // empty when the index loaded
+    TFileDataArray Files;
+};
+
+inline LoadedIndex LoadIndex(const QString& path,
+                             std::uint64_t memoryBudget = std::numeric_limits<std::uint64_t>::max()) {
+    LoadedIndex loaded;
+    loaded.Error = ErrorOf([&] { ReadArchiveIndex(path, loaded.Files, memoryBudget); });
+    return loaded;
+}
