@@ -109,9 +109,9 @@ void TAsciiSearch::FindInRun(std::span<const TFileData> entries, std::span<TAsci
     const __m128i secondBit = _mm_set1_epi16(static_cast<short>(CaseBit(FNeedle[1])));
     for (; end - p >= 8 + lookahead; p += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned outside =
-            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128()))) &
-            0x5555u;
+        const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(
+                                     _mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128()))) &
+                                 0x5555u;
         __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(units, firstBit), wantFirst);
         if (lookahead) {
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
@@ -144,9 +144,10 @@ void TAsciiSearch::FindInRun(std::span<const TFileData> entries, std::span<TAsci
 // each name is reduced to two flags (the unit occurs, a unit is outside ASCII) without branching
 // on what it holds. Its last step may read past the name into the run, masked off.
 void TAsciiSearch::FindUnitInRun(std::span<const TFileData> entries, std::span<TAsciiMatch> results) const noexcept {
-    alignas(16) static constexpr unsigned short LaneMasks[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                                                 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0};
-    const auto last = std::find_if(entries.rbegin(), entries.rend(), [](const TFileData& e) { return !e.FileName.isEmpty(); });
+    alignas(16) static constexpr unsigned short LaneMasks[16] = {
+        0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    const auto last =
+        std::find_if(entries.rbegin(), entries.rend(), [](const TFileData& e) { return !e.FileName.isEmpty(); });
     const char16_t* const end = last == entries.rend() ? nullptr : Units(last->FileName) + last->FileName.size();
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i wantFirst = _mm_set1_epi16(static_cast<short>(FFirst));

@@ -24,8 +24,9 @@ void FilterWithAsciiScan(const TFileDataArray& files, const QString& foldedNeedl
         start += length;
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const bool kept = results[i] == TAsciiMatch::Found ||
-                          (results[i] == TAsciiMatch::NotAscii && LocaleNameContains(files[i].FileName, foldedNeedle, folder));
+        const bool kept =
+            results[i] == TAsciiMatch::Found ||
+            (results[i] == TAsciiMatch::NotAscii && LocaleNameContains(files[i].FileName, foldedNeedle, folder));
         if (kept)
             view.push_back(&files[i]);
     }

@@ -10,5 +10,4 @@
 // both lowered by folder, compared as plain UTF-16 code units, in archive order. An empty
 // searchText selects every entry; searchText is taken as it is (a text of spaces is a search for
 // spaces). Names are lowered anew on every call; no folded copy of them is kept.
-TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText,
-                                     const TCaseFolder& folder);
+TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder);

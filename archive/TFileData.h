@@ -8,8 +8,8 @@
 
 // One entry of an archive's index, in the archive's record order.
 struct TFileData {
-    QString FileName;            // path inside the archive, as stored (separators included)
-    std::int64_t Offset = 0;     // absolute position of the entry's bytes in the archive
+    QString FileName;                // path inside the archive, as stored (separators included)
+    std::int64_t Offset = 0;         // absolute position of the entry's bytes in the archive
     std::int32_t CompressedSize = 0; // stored size; 0 means the bytes are stored as they are
     std::int32_t OriginalSize = 0;   // size of the entry's content
 

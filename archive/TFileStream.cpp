@@ -116,8 +116,8 @@ void TFileStream::CountWindowReads() noexcept {
 
 // Points the window at the buffered bytes from FPosition on, or closes it when there are none.
 void TFileStream::OpenWindowAtPosition() noexcept {
-    const bool inBuffer = FBuffer && FPosition >= FBufferStart &&
-                          static_cast<std::uint64_t>(FPosition - FBufferStart) < FBufferLength;
+    const bool inBuffer =
+        FBuffer && FPosition >= FBufferStart && static_cast<std::uint64_t>(FPosition - FBufferStart) < FBufferLength;
     if (inBuffer) {
         FWindowNext = FBuffer.get() + (FPosition - FBufferStart);
         FWindowEnd = FBuffer.get() + FBufferLength;
@@ -150,16 +150,16 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     CountWindowReads();
     if (FPosition < 0)
         return 0;
-    const std::size_t done = count >= DirectReadSize ? ReadAt(FPosition, buffer, count)
-                                                     : ReadThroughBuffer(buffer, count);
+    const std::size_t done =
+        count >= DirectReadSize ? ReadAt(FPosition, buffer, count) : ReadThroughBuffer(buffer, count);
     FPosition += static_cast<std::int64_t>(done);
     OpenWindowAtPosition();
     return done;
 }
 
 std::size_t TFileStream::ReadThroughBuffer(void* buffer, std::size_t count) {
-    const bool inBuffer = FPosition >= FBufferStart &&
-                          static_cast<std::uint64_t>(FPosition - FBufferStart) + count <= FBufferLength;
+    const bool inBuffer =
+        FPosition >= FBufferStart && static_cast<std::uint64_t>(FPosition - FBufferStart) + count <= FBufferLength;
     if (!inBuffer) {
         if (!FBuffer)
             FBuffer = std::make_unique_for_overwrite<std::byte[]>(BufferSize);

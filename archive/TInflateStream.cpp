@@ -39,9 +39,7 @@ std::size_t TInflateStream::Read(void* buffer, std::size_t count) {
         case Z_OK:
         case Z_BUF_ERROR: // no progress without more input: the loop reads the next block
             break;
-        case Z_STREAM_END:
-            FEnded = true;
-            break;
+        case Z_STREAM_END: FEnded = true; break;
         default: // Z_NEED_DICT has no dictionary to answer it; the rest are corrupt data or zlib failing
             throw EZlibError(result);
         }

@@ -58,8 +58,8 @@ void TNameDecoder::StartBlock(qsizetype units) {
     // The decoder asks for a margin beyond what a name can take; a little slack keeps the last
     // names of an exact expectation from needing a block of their own.
     constexpr std::size_t Slack = 16;
-    const qsizetype size = first ? static_cast<qsizetype>(std::min<std::size_t>(FExpectedUnits + Slack, BlockUnits))
-                                 : BlockUnits;
+    const qsizetype size =
+        first ? static_cast<qsizetype>(std::min<std::size_t>(FExpectedUnits + Slack, BlockUnits)) : BlockUnits;
     QString::DataPointer block(QTypedArrayData<char16_t>::allocate(std::max(units, size)));
     if (block.d_ptr() == nullptr)
         throw EOutOfMemory();

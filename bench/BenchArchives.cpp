@@ -39,8 +39,8 @@ QByteArray RandomName(std::mt19937& random) {
 
 QByteArray TextLike(std::uint64_t size) {
     std::mt19937 random(7);
-    static const char* const words[] = {"archive ", "entry ", "texture ", "offset ", "the ", "of ", "and ",
-                                        "compressed ", "plate ", "armor ", "\n", "0x1F3A ", "value=42 "};
+    static const char* const words[] = {"archive ",    "entry ", "texture ", "offset ", "the ",    "of ",      "and ",
+                                        "compressed ", "plate ", "armor ",   "\n",      "0x1F3A ", "value=42 "};
     std::uniform_int_distribution<int> pick(0, 12);
     QByteArray text;
     text.reserve(static_cast<qsizetype>(size) + 16);

@@ -67,7 +67,11 @@ std::uint64_t PeakOfChild(F code) {
 TFileData WriteZeroEntry(const QString& path, std::uint64_t size, bool compressed) {
     constexpr std::int64_t DataOffset = 4096;
     Fixture::Archive archive;
-    archive.Entries = {{"zeros.bin", {}, compressed ? 6 : Fixture::Stored, DataOffset, compressed ? 1 : 0,
+    archive.Entries = {{"zeros.bin",
+                        {},
+                        compressed ? 6 : Fixture::Stored,
+                        DataOffset,
+                        compressed ? 1 : 0,
                         static_cast<std::int32_t>(static_cast<std::uint32_t>(size))}};
     Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
     QFile file(path);

@@ -86,8 +86,7 @@ bool TDragDrop::eventFilter(QObject* Watched, QEvent* Event) {
         return QObject::eventFilter(Watched, Event);
     switch (Event->type()) {
     case QEvent::DragEnter:
-    case QEvent::DragMove:
-        return TakeAsCopy(static_cast<QDragMoveEvent*>(Event));
+    case QEvent::DragMove: return TakeAsCopy(static_cast<QDragMoveEvent*>(Event));
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(Event);
         if (!TakeAsCopy(drop))
@@ -95,11 +94,11 @@ bool TDragDrop::eventFilter(QObject* Watched, QEvent* Event) {
         // Returning releases the drop; whatever follows runs from the event loop afterwards.
         const bool handled = GuardedLater([&] { WMDropFiles(*drop); });
         if (handled && !FFiles.isEmpty())
-            QMetaObject::invokeMethod(this, [this] { Guarded([this] { CompleteDrop(); }); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Guarded([this] { CompleteDrop(); }); }, Qt::QueuedConnection);
         return true;
     }
-    default:
-        return QObject::eventFilter(Watched, Event);
+    default: return QObject::eventFilter(Watched, Event);
     }
 }
 

@@ -25,14 +25,24 @@ struct TField {
 
 inline std::int64_t BoundaryValue(std::size_t width, std::int64_t fileLength, std::minstd_rand& random) {
     const std::int64_t values[] = {
-        0, 1, -1,
-        std::numeric_limits<std::int16_t>::max(), std::numeric_limits<std::uint16_t>::max(),
-        std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-        std::numeric_limits<std::int32_t>::min() + 1, std::numeric_limits<std::int32_t>::max() - 1,
-        std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-        std::numeric_limits<std::int64_t>::min() + 1, std::numeric_limits<std::int64_t>::max() - 1,
+        0,
+        1,
+        -1,
+        std::numeric_limits<std::int16_t>::max(),
+        std::numeric_limits<std::uint16_t>::max(),
+        std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max(),
+        std::numeric_limits<std::int32_t>::min() + 1,
+        std::numeric_limits<std::int32_t>::max() - 1,
+        std::numeric_limits<std::int64_t>::min(),
+        std::numeric_limits<std::int64_t>::max(),
+        std::numeric_limits<std::int64_t>::min() + 1,
+        std::numeric_limits<std::int64_t>::max() - 1,
         std::int64_t{1} << 32,
-        fileLength - 1, fileLength, fileLength + 1, fileLength / 2,
+        fileLength - 1,
+        fileLength,
+        fileLength + 1,
+        fileLength / 2,
     };
     std::int64_t value = values[random() % std::size(values)];
     if (width < sizeof value) // the value as the field's width holds it, sign bits cut

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         Fixture::WriteFile(index.filePath(name + ".btdx"), built.Bytes);
         Fixture::WriteFile(index.filePath(name + "-cut.btdx"), built.Bytes.left(built.Bytes.size() / 2));
         for (std::size_t i = 0; i < built.Index.size(); ++i)
-            Fixture::WriteFile(extraction.filePath(QString("%1-%2").arg(name).arg(i)), Fields(built.Index[i]) + built.Bytes);
+            Fixture::WriteFile(extraction.filePath(QString("%1-%2").arg(name).arg(i)),
+                               Fields(built.Index[i]) + built.Bytes);
     }
     return 0;
 }

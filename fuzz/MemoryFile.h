@@ -16,7 +16,8 @@ public:
     MemoryFile& operator=(const MemoryFile&) = delete;
 
     void Hold(const std::uint8_t* data, std::size_t size) {
-        if (::ftruncate(FHandle, 0) != 0 || (size > 0 && ::pwrite(FHandle, data, size, 0) != static_cast<ssize_t>(size)))
+        if (::ftruncate(FHandle, 0) != 0 ||
+            (size > 0 && ::pwrite(FHandle, data, size, 0) != static_cast<ssize_t>(size)))
             __builtin_trap();
     }
     QString Path() const { return QString("/proc/self/fd/%1").arg(FHandle); }

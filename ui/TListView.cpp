@@ -43,7 +43,8 @@ void TListView::SetItemsCount(int Count) {
     if (current >= 0 && current < Count)
         selectionModel()->setCurrentIndex(FModel->index(current, 0), QItemSelectionModel::NoUpdate);
     if (selected >= 0 && selected < Count)
-        selectionModel()->select(FModel->index(selected, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->select(FModel->index(selected, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int TListView::SelectedIndex() const {

@@ -48,10 +48,8 @@ QVariant TOwnerDataModel::data(const QModelIndex& index, int role) const {
             return item.Caption;
         return item.SubItems.value(index.column() - 1);
     }
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(column.Alignment | Qt::AlignVCenter);
-    default:
-        return {};
+    case Qt::TextAlignmentRole: return QVariant::fromValue(column.Alignment | Qt::AlignVCenter);
+    default: return {};
     }
 }
 
@@ -60,12 +58,9 @@ QVariant TOwnerDataModel::headerData(int section, Qt::Orientation orientation, i
         return {};
     const TColumn& column = FColumns[static_cast<std::size_t>(section)];
     switch (role) {
-    case Qt::DisplayRole:
-        return column.Caption;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(column.Alignment | Qt::AlignVCenter);
-    default:
-        return {};
+    case Qt::DisplayRole: return column.Caption;
+    case Qt::TextAlignmentRole: return QVariant::fromValue(column.Alignment | Qt::AlignVCenter);
+    default: return {};
     }
 }
 

@@ -1,6 +1,6 @@
+#include "Extraction.h"
 #include "ArchiveWriter.h"
 #include "ErrorOf.h"
-#include "Extraction.h"
 #include "Messages.h"
 #include "TempFiles.h"
 
@@ -219,7 +219,8 @@ TEST(Extraction, DestinationsThatCannotBeCreated) {
         std::string Error;
     };
     const Case cases[] = {
-        {"folder does not exist", noFolder, Messages::CannotCreate(noFolder.toStdString(), "No such file or directory")},
+        {"folder does not exist", noFolder,
+         Messages::CannotCreate(noFolder.toStdString(), "No such file or directory")},
         {"a folder", folder.Root(), Messages::CannotCreate(folder.Root().toStdString(), "Is a directory")},
         {"the archive itself", archive, Messages::CannotCreate(archive.toStdString(), "Device or resource busy")},
         {"a hard link to the archive", hardLink,
@@ -257,7 +258,9 @@ TEST(Extraction, AMissingArchiveFailsWithTheOpenErrorAndCreatesNothing) {
     TempFolder folder;
     const QString archive = folder.Path("gone.btdx");
     const QString out = folder.Path("out.bin");
-    EXPECT_EQ(ErrorOf([&] { ExtractEntry(archive, {"x", 0, 0, 10}, out); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  ExtractEntry(archive, {"x", 0, 0, 10}, out);
+              }),
               Messages::CannotOpen(archive.toStdString(), "No such file or directory"));
     EXPECT_FALSE(QFileInfo::exists(out));
 }

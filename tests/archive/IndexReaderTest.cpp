@@ -1,6 +1,6 @@
+#include "IndexReader.h"
 #include "ArchiveWriter.h"
 #include "Errors.h"
-#include "IndexReader.h"
 #include "LoadedIndex.h"
 #include "Messages.h"
 #include "QtPrinters.h"
@@ -56,7 +56,9 @@ TEST(IndexReader, ReadsEveryRecordAndNameInArchiveOrder) {
 TEST(IndexReader, DecodesNamesAsUtf8WithInvalidBytesReplaced) {
     constexpr const char* ByteOrderMark = "\xef\xbb\xbf";
     Fixture::Archive archive;
-    archive.Entries = {{"データ\\ファイル.txt", "x"}, {"bad\xff\xfe.bin", "y"}, {"caf\xc3", "z"},
+    archive.Entries = {{"データ\\ファイル.txt", "x"},
+                       {"bad\xff\xfe.bin", "y"},
+                       {"caf\xc3", "z"},
                        {QByteArray(ByteOrderMark) + "abc", "w"},
                        {"ab" + QByteArray(ByteOrderMark) + "c", "v"}};
     const Fixture::Built built = Fixture::Build(archive);
@@ -202,8 +204,9 @@ TEST(IndexReader, NameTableOffsetsOutsideTheFileLoadTheRecordsThenFailAsAShortRe
     TFileDataArray recordsOnly = built.Index;
     for (TFileData& entry : recordsOnly)
         entry.FileName.clear();
-    for (const std::int64_t offset : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-2}, std::int64_t{-1},
-                                      std::numeric_limits<std::int64_t>::max() - 1, std::numeric_limits<std::int64_t>::max()}) {
+    for (const std::int64_t offset :
+         {std::numeric_limits<std::int64_t>::min(), std::int64_t{-2}, std::int64_t{-1},
+          std::numeric_limits<std::int64_t>::max() - 1, std::numeric_limits<std::int64_t>::max()}) {
         SCOPED_TRACE(offset);
         Fixture::Archive archive = Sample();
         archive.NameTableOffset = offset;
@@ -216,8 +219,7 @@ TEST(IndexReader, NameTableOffsetsOutsideTheFileLoadTheRecordsThenFailAsAShortRe
 TEST(IndexReader, FilesThatCannotBeOpenedNameTheFullPathAndTheCause) {
     TempFolder folder;
     const QString missing = folder.Path("missing.btdx");
-    EXPECT_EQ(LoadIndex(missing).Error,
-              Messages::CannotOpen(missing.toStdString(), "No such file or directory"));
+    EXPECT_EQ(LoadIndex(missing).Error, Messages::CannotOpen(missing.toStdString(), "No such file or directory"));
     EXPECT_EQ(LoadIndex(folder.Root()).Error, Messages::CannotOpen(folder.Root().toStdString(), "Is a directory"));
 
     // A relative path is reported in full.
@@ -230,7 +232,8 @@ TEST(IndexReader, FilesThatCannotBeOpenedNameTheFullPathAndTheCause) {
 }
 
 TEST(IndexReader, OpenMessageKeepsItsExactForm) {
-    EXPECT_EQ(Messages::CannotOpen("/a/b.btdx", "Permission denied"), "ファイル /a/b.btdx は開けません。 Permission denied ");
+    EXPECT_EQ(Messages::CannotOpen("/a/b.btdx", "Permission denied"),
+              "ファイル /a/b.btdx は開けません。 Permission denied ");
     EXPECT_EQ(Messages::CannotCreate("/a/b.txt", "Read-only file system"),
               "ファイル \"/a/b.txt\" を作成できません。Read-only file system");
 }

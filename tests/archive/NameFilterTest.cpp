@@ -1,14 +1,14 @@
-#include "AsciiSearch.h"
-#include "ArchiveWriter.h"
-#include "IndexReader.h"
 #include "NameFilter.h"
+#include "ArchiveWriter.h"
+#include "AsciiSearch.h"
+#include "IndexReader.h"
+#include "QtPrinters.h"
 #include "TNameDecoder.h"
 #include "TempFiles.h"
-#include "QtPrinters.h"
 
 #include <QLocale>
-#include <random>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -48,15 +48,16 @@ const QLocale English(QLocale::English, QLocale::UnitedStates);
 const QLocale Turkish(QLocale::Turkish, QLocale::Turkey);
 
 TEST(NameFilter, SelectsNamesContainingTheTextRegardlessOfCaseInArchiveOrder) {
-    const auto files = Entries({u"Models\\Armor.obj", u"", u"textures\\armor  plate.png", u"sound\\ARMORY.wav",
-                                u"scripts\\main.lua"});
+    const auto files =
+        Entries({u"Models\\Armor.obj", u"", u"textures\\armor  plate.png", u"sound\\ARMORY.wav", u"scripts\\main.lua"});
     struct Case {
         const char* Label;
         QString Search;
         QStringList Expected;
     };
     const Case cases[] = {
-        {"empty text keeps everything", "",
+        {"empty text keeps everything",
+         "",
          {"Models\\Armor.obj", "", "textures\\armor  plate.png", "sound\\ARMORY.wav", "scripts\\main.lua"}},
         {"small letters", "armor", {"Models\\Armor.obj", "textures\\armor  plate.png", "sound\\ARMORY.wav"}},
         {"capitals", "ARMOR", {"Models\\Armor.obj", "textures\\armor  plate.png", "sound\\ARMORY.wav"}},
@@ -80,8 +81,8 @@ TEST(NameFilter, NothingLoadedGivesAnEmptyView) {
 }
 
 TEST(NameFilter, FoldsNonAsciiTextWithTheLocale) {
-    const auto files = Entries({u"Äpfel\\ÖL.txt", u"ΣΟΦΙΑ.txt", u"plain.txt", u"dir\\İstanbul", u"DIR\\Izmir",
-                                u"dır\\ılık"});
+    const auto files =
+        Entries({u"Äpfel\\ÖL.txt", u"ΣΟΦΙΑ.txt", u"plain.txt", u"dir\\İstanbul", u"DIR\\Izmir", u"dır\\ılık"});
     struct Case {
         const char* Label;
         const QLocale& Locale;

@@ -92,10 +92,12 @@ TEST(Reliability, EveryCutOfAnArchiveGivesExactlyWhatTheFormatAllows) {
 // A fixed seed, thousands of damaged archives: every one loads or fails with a defined message,
 // and every entry that loads extracts or fails with a defined message.
 TEST(Reliability, MutatedArchivesEndInADefinedOutcome) {
-    const std::set<std::string> loadMessages = {std::string(Messages::UnknownId), std::string(Messages::UnsupportedVersion),
-                                                std::string(Messages::StreamReadError), std::string(Messages::RangeCheckError),
-                                                std::string(Messages::OutOfMemory)};
-    const std::set<std::string> extractMessages = {std::string(Messages::StreamReadError), "data error", "need dictionary"};
+    const std::set<std::string> loadMessages = {
+        std::string(Messages::UnknownId), std::string(Messages::UnsupportedVersion),
+        std::string(Messages::StreamReadError), std::string(Messages::RangeCheckError),
+        std::string(Messages::OutOfMemory)};
+    const std::set<std::string> extractMessages = {std::string(Messages::StreamReadError), "data error",
+                                                   "need dictionary"};
     const QByteArray reference = Fixture::Build(Reference()).Bytes;
     TempFolder folder;
     const QString path = folder.Path("mutant.btdx");
@@ -121,7 +123,8 @@ TEST(Reliability, MutatedArchivesEndInADefinedOutcome) {
         ++outcomes[loaded.Error.empty() ? "loaded" : loaded.Error];
         for (const TFileData& entry : loaded.Files) {
             TFileData bounded = entry;
-            bounded.OriginalSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.OriginalSize) % (1u << 20));
+            bounded.OriginalSize =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.OriginalSize) % (1u << 20));
             const std::string error = ErrorOf([&] { ExtractEntry(path, bounded, "/dev/null"); });
             ASSERT_TRUE(error.empty() || extractMessages.count(error)) << error << " in round " << round;
             ++outcomes[error.empty() ? "extracted" : "extraction: " + error];
@@ -135,7 +138,8 @@ TEST(Reliability, MutatedArchivesEndInADefinedOutcome) {
 }
 
 int OpenDescriptors() {
-    return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    return static_cast<int>(
+        QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }
 
 std::size_t HeapInUse() {
@@ -169,7 +173,7 @@ TEST(Reliability, FailuresLeaveNoDescriptorOpenAndNoInflaterBehind) {
             ErrorOf([&] { ExtractEntry(archive, built.Index[0], archive); }),
             ErrorOf([&] { ExtractEntry(archive, tooLong, folder.Path("out")); }),        // inflated data too short
             ErrorOf([&] { ExtractEntry(damaged, built.Index[2], folder.Path("out")); }), // corrupt deflate data
-            ErrorOf([&] { ExtractEntry(archive, built.Index[1], "/dev/full"); }),         // the write fails
+            ErrorOf([&] { ExtractEntry(archive, built.Index[1], "/dev/full"); }),        // the write fails
             ErrorOf([&] { ExtractEntry(cut, built.Index[2], folder.Path("out")); }),     // the stream is cut
         };
     };
@@ -195,7 +199,7 @@ TEST(Reliability, FilesThatAreNotRegularGiveAMessageAndNeverBlock) {
     Fixture::WriteFile(archive, built.Bytes);
 
     EXPECT_EQ(Load(fifo).Error, Messages::StreamReadError);  // a FIFO with no writer, opened as an archive
-    EXPECT_EQ(Load("/dev/zero").Error, Messages::UnknownId);  // a device full of zeros
+    EXPECT_EQ(Load("/dev/zero").Error, Messages::UnknownId); // a device full of zeros
     EXPECT_EQ(Load("/dev/null").Error, Messages::StreamReadError);
     EXPECT_EQ(ErrorOf([&] { ExtractEntry(archive, built.Index[0], fifo); }), // a FIFO with no reader
               Messages::CannotCreate(fifo.toStdString(), "No such device or address"));
@@ -295,7 +299,8 @@ TEST(Reliability, ANameTableBeforeALargeTailLoadsWithinALimitedAddressSpace) {
     };
     const Case cases[] = {
         {"300 MB to spare: room for every name", 300'000'000, {LimitedOutcome::Listed}},
-        {"40 MB to spare: the entries, perhaps not the names", 40'000'000,
+        {"40 MB to spare: the entries, perhaps not the names",
+         40'000'000,
          {LimitedOutcome::Listed, LimitedOutcome::OutOfMemory}},
         {"10 MB to spare: not even the entries", 10'000'000, {LimitedOutcome::OutOfMemory}},
     };

@@ -1,8 +1,8 @@
+#include "StrmHelper.h"
 #include "ArchiveWriter.h"
 #include "ErrorOf.h"
 #include "Errors.h"
 #include "Messages.h"
-#include "StrmHelper.h"
 #include "TFileStream.h"
 #include "TempFiles.h"
 

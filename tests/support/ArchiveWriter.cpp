@@ -19,7 +19,8 @@ void Append(QByteArray& out, T value) {
 // A name as the reader must decode it: UTF-8, every byte-order mark a character of the name.
 // (QString::fromUtf8 drops a leading one, and would hide a reader that does the same.)
 QString ExpectedName(const QByteArray& stored) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder(stored);
 }
 

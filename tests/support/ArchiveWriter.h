@@ -15,9 +15,9 @@ namespace Fixture {
 inline constexpr int Stored = -1;
 
 struct Entry {
-    QByteArray Name;    // the name's bytes as stored
-    QByteArray Content; // what extraction must produce
-    int Level = Stored; // Stored, or a zlib compression level 0..9
+    QByteArray Name;                          // the name's bytes as stored
+    QByteArray Content;                       // what extraction must produce
+    int Level = Stored;                       // Stored, or a zlib compression level 0..9
     std::optional<std::int64_t> Offset;       // overrides the record's data offset
     std::optional<std::int32_t> PackedSize;   // overrides the record's packed size
     std::optional<std::int32_t> UnpackedSize; // overrides the record's unpacked size
@@ -35,8 +35,8 @@ struct Archive {
 
 struct Built {
     QByteArray Bytes;
-    TFileDataArray Index; // what the reader must produce for the whole file
-    std::int64_t RecordsEnd = 0;  // offset just past the last record
+    TFileDataArray Index;        // what the reader must produce for the whole file
+    std::int64_t RecordsEnd = 0; // offset just past the last record
     std::int64_t NameTableOffset = 0;
 };
 

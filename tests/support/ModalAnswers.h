@@ -47,7 +47,8 @@ inline Answered AnswerModals(const std::function<void()>& code, const QString& s
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             answered.Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
             // An error box has OK; the dialog's own question (replace the file?) is answered yes.
-            QAbstractButton* answer = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->button(QMessageBox::Yes);
+            QAbstractButton* answer =
+                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->button(QMessageBox::Yes);
             if (answer)
                 answer->click();
             else
@@ -57,8 +58,8 @@ inline Answered AnswerModals(const std::function<void()>& code, const QString& s
             answeredDialog = dialog;
             // Qt's own name for the dialog's file name box.
             const auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
-            answered.Dialogs.push_back({nameBox ? nameBox->text() : QString("(no name box)"),
-                                        dialog->nameFilters(), !dialog->testOption(QFileDialog::DontConfirmOverwrite),
+            answered.Dialogs.push_back({nameBox ? nameBox->text() : QString("(no name box)"), dialog->nameFilters(),
+                                        !dialog->testOption(QFileDialog::DontConfirmOverwrite),
                                         !dialog->testOption(QFileDialog::DontUseNativeDialog), dialog->isModal(),
                                         dialog->parentWidget(), static_cast<int>(dialog->sidebarUrls().size())});
             // Queued: accepting may raise the dialog's own question, which this timer must be

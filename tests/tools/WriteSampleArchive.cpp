@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < built.Index.size(); ++i) {
         const TFileData& e = built.Index[i];
         out << e.FileName << '\t' << Hex(static_cast<std::uint64_t>(e.Offset)) << '\t'
-            << Hex(static_cast<std::uint32_t>(e.CompressedSize)) << '\t' << Hex(static_cast<std::uint32_t>(e.OriginalSize))
-            << '\n';
+            << Hex(static_cast<std::uint32_t>(e.CompressedSize)) << '\t'
+            << Hex(static_cast<std::uint32_t>(e.OriginalSize)) << '\n';
         Fixture::WriteFile(dir.filePath(QString("content-%1.bin").arg(i)), sample.Entries[i].Content);
     }
 

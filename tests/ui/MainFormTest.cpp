@@ -81,14 +81,14 @@ protected:
     Answered SaveSelected(const QString& saveTo) {
         return AnswerModals(
             [&] {
-            const int row = List->SelectedIndex();
-            const QPoint at = row < 0 ? QPoint(10, 10) : List->visualRect(List->model()->index(row, 0)).center();
-            QContextMenuEvent click(QContextMenuEvent::Mouse, at, List->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(List->viewport(), &click);
-            if (Menu->isVisible()) {
-                Menu->hide();
-                SaveAs->trigger();
-            }
+                const int row = List->SelectedIndex();
+                const QPoint at = row < 0 ? QPoint(10, 10) : List->visualRect(List->model()->index(row, 0)).center();
+                QContextMenuEvent click(QContextMenuEvent::Mouse, at, List->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(List->viewport(), &click);
+                if (Menu->isVisible()) {
+                    Menu->hide();
+                    SaveAs->trigger();
+                }
             },
             saveTo);
     }
@@ -166,7 +166,8 @@ TEST_F(MainWindow, ListIsAReadOnlyReportWithFixedColumns) {
         SCOPED_TRACE(i);
         EXPECT_EQ(List->model()->headerData(i, Qt::Horizontal).toString(), columns[i].Caption);
         EXPECT_EQ(List->columnWidth(i), columns[i].Width);
-        const auto alignment = List->model()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+        const auto alignment =
+            List->model()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
         EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, columns[i].Alignment);
     }
     EXPECT_FALSE(List->isSortingEnabled());
@@ -197,7 +198,8 @@ TEST_F(MainWindow, ADroppedArchiveIsListedRowByRow) {
     EXPECT_EQ(Row(1)[0], "textures\\sky.png");
     EXPECT_EQ(Row(1)[2], QString("%1").arg(built.Index[1].CompressedSize, 8, 16, QChar('0')).toUpper());
     EXPECT_EQ(Row(1)[3], "00030D40");
-    EXPECT_EQ(Names(), (QStringList{"models\\armor\\helmet.obj", "textures\\sky.png", "sound/fx:boom.wav", "Armory.txt"}));
+    EXPECT_EQ(Names(),
+              (QStringList{"models\\armor\\helmet.obj", "textures\\sky.png", "sound/fx:boom.wav", "Armory.txt"}));
     const auto alignment = List->model()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
     EXPECT_TRUE(alignment & Qt::AlignRight);
 }
@@ -296,8 +298,11 @@ TEST_F(MainWindow, SaveAsWritesTheSelectedEntry) {
 
 TEST_F(MainWindow, TheSaveDialogSuggestsTheEntrysOwnNameAndAsksBeforeReplacing) {
     Fixture::Archive archive;
-    archive.Entries = {{"models\\armor\\helmet.obj", "a"}, {"sound/fx:boom.wav", "b"}, {"plain.txt", "c"},
-                       {"dir\\..", "d"}, {"a/b/c/", "e"}};
+    archive.Entries = {{"models\\armor\\helmet.obj", "a"},
+                       {"sound/fx:boom.wav", "b"},
+                       {"plain.txt", "c"},
+                       {"dir\\..", "d"},
+                       {"a/b/c/", "e"}};
     Drop({WriteArchive("names.btdx", archive)});
     const QString expected[] = {"helmet.obj", "boom.wav", "plain.txt", "", ""};
     for (int row = 0; row < 5; ++row) {
@@ -487,7 +492,8 @@ TEST_F(MainWindow, AnArchiveChangedAfterOpeningGivesADefinedMessage) {
     };
     const Case cases[] = {
         {"truncated", bytes.left(100), QString::fromUtf8(Messages::StreamReadError.data()) + "."},
-        {"replaced by a smaller file", "something else entirely", QString::fromUtf8(Messages::StreamReadError.data()) + "."},
+        {"replaced by a smaller file", "something else entirely",
+         QString::fromUtf8(Messages::StreamReadError.data()) + "."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -514,7 +520,8 @@ TEST_F(MainWindow, ThePopupMenuOpensFromTheKeyboardAtTheCurrentRow) {
     Drop({WriteArchive("sample.btdx", Sample())});
     SelectRow(2);
     List->setFocus();
-    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
         SCOPED_TRACE(key);
         QTest::keyClick(Form.windowHandle(), key, modifiers); // through the window, as the desktop sends it
         EXPECT_TRUE(Menu->isVisible());
@@ -595,7 +602,9 @@ TEST(ErrorBox, ShowsEachFailureInItsOwnWordsAndASilentAbortNot) {
         {"silent abort", std::make_exception_ptr(EAbort()), {}},
         {"the program's own", std::make_exception_ptr(EReadError()), {"ストリームからの読み取りエラー."}},
         {"memory that ran out anywhere", std::make_exception_ptr(std::bad_alloc()), {"メモリが足りません."}},
-        {"an array too long to allocate", std::make_exception_ptr(std::bad_array_new_length()), {"メモリが足りません."}},
+        {"an array too long to allocate",
+         std::make_exception_ptr(std::bad_array_new_length()),
+         {"メモリが足りません."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);

@@ -27,12 +27,8 @@ TEST(SaveAsName, TakesThePartAfterTheLastSeparator) {
 
 TEST(HexText, PadsToEightDigitsAndGrowsForLargeValues) {
     const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "00000000"},
-        {4096, "00001000"},
-        {0xABCDEF, "00ABCDEF"},
-        {0xFFFFFFFF, "FFFFFFFF"},
-        {0x100000000, "100000000"},
-        {0xFFFFFFFFFFFFFFFF, "FFFFFFFFFFFFFFFF"},
+        {0, "00000000"},          {4096, "00001000"},         {0xABCDEF, "00ABCDEF"},
+        {0xFFFFFFFF, "FFFFFFFF"}, {0x100000000, "100000000"}, {0xFFFFFFFFFFFFFFFF, "FFFFFFFFFFFFFFFF"},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(HexText(value), expected) << value;
