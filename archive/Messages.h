@@ -16,6 +16,10 @@ inline constexpr std::string_view ArgumentOutOfRange = "引数が範囲外です
 // A failure that carries no message of its own.
 inline constexpr std::string_view UnknownError = "Unknown error";
 
+// Each fixed message above, for checks that must hold for all of them.
+inline constexpr std::string_view Fixed[] = {UnknownId,       UnsupportedVersion, StreamReadError,    StreamWriteError,
+                                             RangeCheckError, OutOfMemory,        ArgumentOutOfRange, UnknownError};
+
 // A file that cannot be opened for reading: the full path, then the system's text for the cause.
 std::string CannotOpen(std::string_view fullPath, std::string_view reason);
 

@@ -65,6 +65,15 @@ class Window:
         return labels
 
 
+def startup_wm_class():
+    """The window class the desktop entry tells a dock to look for."""
+    entry = pathlib.Path(__file__).resolve().parents[2] / "packaging" / "org.tolvik.Unpacker.desktop"
+    for line in entry.read_text(encoding="utf-8").splitlines():
+        if line.startswith("StartupWMClass="):
+            return line.split("=", 1)[1]
+    return None
+
+
 def read_rows(path):
     return [line.split("\t") for line in pathlib.Path(path).read_text(encoding="utf-8").splitlines()]
 
@@ -111,6 +120,10 @@ def main():
     try:
         window = Window(session)
         started = time.monotonic()
+
+        # A dock ties the window to its launcher by the window's class.
+        wm_class = session.window.get_wm_class()
+        assert wm_class and startup_wm_class() in wm_class, f"window class {wm_class}, entry {startup_wm_class()}"
 
         # An archive dropped on the window is listed row by row. The source proposes a move, as a
         # file manager does with Shift held; the program only reads, so it answers with a copy.

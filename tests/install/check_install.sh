@@ -25,6 +25,9 @@ for size in "$@"; do
                awk '{ print $3*256+$4 "x" $7*256+$8 }')
   [[ "$dimensions" == "${size}x${size}" ]] || { echo "WRONG SIZE $size: $dimensions"; failures=$((failures + 1)); }
 done
+expect share/man/man1/tolvik-unpacker.1.gz
+expect share/doc/tolvik-unpacker/copyright
+expect share/doc/tolvik-unpacker/changelog.Debian.gz
 [[ -x "$root/usr/bin/tolvik-unpacker" ]] || { echo "not executable"; failures=$((failures + 1)); }
 
 entry="$root/usr/share/applications/$id.desktop"
@@ -35,6 +38,9 @@ if grep -q '^MimeType=' "$entry" || grep -Eq '^Exec=.*%[fFuU]' "$entry"; then
   echo "the desktop entry offers to open files"; failures=$((failures + 1))
 fi
 grep -qx "Icon=$id" "$entry" || { echo "the entry's icon is not $id"; failures=$((failures + 1)); }
+# A dock ties the window to its launcher by the window's class, which the end-to-end test reads
+# off the running window and compares with this line.
+grep -qx "StartupWMClass=tolvik-unpacker" "$entry" || { echo "no StartupWMClass for the window"; failures=$((failures + 1)); }
 
 echo "install: $((failures == 0 ? 1 : 0)) passed, $((failures == 0 ? 0 : 1)) failed"
 exit $((failures > 0))
