@@ -22,7 +22,10 @@ namespace {
 // in, so the program's Japanese messages render as text. Qt takes the first family of the list
 // that exists, without the cost of listing every font at start-up.
 QFont FormFont(QFont font) {
-    font.setFamilies({"MS UI Gothic", "IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic", font.family()});
+    // The package depends on one of the fonts after the first: fonts-ipafont-gothic, fonts-noto-cjk
+    // or fonts-vlgothic.
+    font.setFamilies(
+        {"MS UI Gothic", "IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic", "VL Gothic", font.family()});
     font.setPixelSize(12);
     return font;
 }
@@ -166,9 +169,9 @@ void TMainForm::miSaveAsClick() {
         sd.setObjectName("sd");
         sd.setAcceptMode(QFileDialog::AcceptSave);
         sd.setFileMode(QFileDialog::AnyFile);
-        sd.setOption(QFileDialog::DontUseNativeDialog);
+        // The desktop's own save dialog where its platform theme has one (GTK's, KDE's, the
+        // portal's), Qt's own elsewhere; either way with the system's places and none of ours.
         sd.setNameFilter(QStringLiteral("すべてのファイル (*)"));
-        sd.setSidebarUrls({});
         sd.setDirectory(SaveFolder());
         sd.selectFile(SaveAsName(entry.FileName));
         if (sd.exec() != QDialog::Accepted || sd.selectedFiles().isEmpty())

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -24,10 +25,10 @@ struct SaveDialogVisit {
     QString SuggestedName; // the file name preset in the dialog's name box
     QStringList NameFilters;
     bool ConfirmsOverwrite = false;
-    bool Native = true;
+    bool NativeAllowed = true; // the desktop's own dialog is used where the desktop has one
     bool Modal = false;
     QWidget* Owner = nullptr;
-    int SidebarPlaces = -1;
+    QList<QUrl> Sidebar; // the places in Qt's own dialog's sidebar
 };
 
 struct Answered {
@@ -61,7 +62,7 @@ inline Answered AnswerModals(const std::function<void()>& code, const QString& s
             answered.Dialogs.push_back({nameBox ? nameBox->text() : QString("(no name box)"), dialog->nameFilters(),
                                         !dialog->testOption(QFileDialog::DontConfirmOverwrite),
                                         !dialog->testOption(QFileDialog::DontUseNativeDialog), dialog->isModal(),
-                                        dialog->parentWidget(), static_cast<int>(dialog->sidebarUrls().size())});
+                                        dialog->parentWidget(), dialog->sidebarUrls()});
             // Queued: accepting may raise the dialog's own question, which this timer must be
             // free to answer.
             if (saveTo.isEmpty()) {

@@ -15,6 +15,8 @@
 #include <QAbstractItemModelTester>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -149,6 +151,34 @@ TEST_F(MainWindow, LaysOutItsControlsUnderTheirNames) {
     while (next != List && !(next->focusPolicy() & Qt::TabFocus))
         next = next->nextInFocusChain();
     EXPECT_EQ(next, Search);
+}
+
+// The package depends on a font that has every character the program can show; the window's font
+// list names each such font, so whichever is installed, no text renders as empty boxes.
+TEST_F(MainWindow, TheWindowsFontHasEveryCharacterOfEveryText) {
+    QStringList texts;
+    for (const std::string_view message : Messages::Fixed)
+        texts << QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+    texts << QString::fromStdString(Messages::CannotOpen("/path", "reason"))
+          << QString::fromStdString(Messages::CannotCreate("/path", "reason"));
+    texts << Form.windowTitle() << SaveAs->text();
+    for (const QLabel* label : Form.findChildren<QLabel*>())
+        texts << label->text();
+    for (int column = 0; column < List->model()->columnCount(); ++column)
+        texts << List->model()->headerData(column, Qt::Horizontal).toString();
+    Drop({WriteArchive("sample.btdx", Sample())});
+    SelectRow(0);
+    const Answered answers = SaveSelected({});
+    ASSERT_EQ(answers.Dialogs.size(), 1u);
+    texts << answers.Dialogs[0].NameFilters;
+
+    const QFontMetrics metrics(Form.font());
+    const QString family = QFontInfo(Form.font()).family();
+    for (const QString& text : texts)
+        for (const char32_t character : text.toUcs4())
+            EXPECT_TRUE(metrics.inFontUcs4(character))
+                << family.toStdString() << " lacks U+" << std::hex << static_cast<std::uint32_t>(character) << " of "
+                << text.toStdString();
 }
 
 TEST_F(MainWindow, ListIsAReadOnlyReportWithFixedColumns) {
@@ -316,7 +346,8 @@ TEST_F(MainWindow, TheSaveDialogSuggestsTheEntrysOwnNameAndAsksBeforeReplacing) 
         EXPECT_TRUE(dialog.ConfirmsOverwrite);
         EXPECT_TRUE(dialog.Modal);
         EXPECT_EQ(dialog.Owner, &Form);
-        EXPECT_EQ(dialog.SidebarPlaces, 0);
+        EXPECT_TRUE(dialog.NativeAllowed);
+        EXPECT_EQ(dialog.Sidebar, QFileDialog().sidebarUrls()); // the system's places, none of ours
     }
 }
 

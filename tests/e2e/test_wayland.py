@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""The real program on Wayland: started under a headless Weston compositor with Qt's Wayland
+platform plugin and no X display to fall back on, it shows its window (read through the
+accessibility bus, as the X11 tests read it) and ends when told to, having reported no error.
+
+Usage (under dbus-run-session): test_wayland.py PROGRAM
+"""
+
+import argparse
+import os
+import pathlib
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from session import poll  # noqa: E402
+from test_end_to_end import Window  # noqa: E402
+
+SOCKET = "wayland-tolvik-test"
+
+
+def main():
+    arguments = argparse.ArgumentParser()
+    arguments.add_argument("program")
+    options = arguments.parse_args()
+
+    runtime = pathlib.Path(tempfile.mkdtemp(prefix="tolvik-wayland-"))
+    runtime.chmod(0o700)
+    environment = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "QT_QPA_PLATFORM")}
+    environment["XDG_RUNTIME_DIR"] = str(runtime)
+    processes = []
+
+    def start(command, extra=None, **streams):
+        process = subprocess.Popen(command, env=dict(environment, **(extra or {})), **streams)
+        processes.append(process)
+        return process
+
+    try:
+        start(["weston", "--backend=headless-backend.so", f"--socket={SOCKET}", "--width=800", "--height=600",
+               "--idle-time=0"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        poll(lambda: (runtime / SOCKET).exists(), "the compositor's socket")
+        start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], stdout=subprocess.DEVNULL,
+              stderr=subprocess.DEVNULL)
+        time.sleep(0.3)
+        log = runtime / "program.log"
+        with open(log, "wb") as output:
+            program = start([options.program], {"WAYLAND_DISPLAY": SOCKET, "QT_QPA_PLATFORM": "wayland",
+                                                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"},
+                            stdout=output, stderr=subprocess.STDOUT)
+        window = Window(None)
+        # Under X11 the window is a "frame"; Qt gives it another role where it draws no frame itself.
+        frame = poll(lambda: next((node for node in window.app if node is not None and node.name == "Tolvik unpacker"),
+                                  None), "the program's window")
+        assert window.find("table", "Archive entries", frame) is not None, "no list in the window"
+        assert window.find("text", "Search", frame) is not None, "no search box in the window"
+        assert program.poll() is None, "the program ended by itself"
+        program.send_signal(signal.SIGTERM)
+        program.wait(timeout=10)
+        assert program.returncode == -signal.SIGTERM, f"the program ended with {program.returncode}"
+        report = log.read_text(errors="replace")
+        assert "rror" not in report and "ailed" not in report, f"the program reported: {report}"
+        print("Wayland: 1 passed, 0 failed")
+        return 0
+    finally:
+        for process in reversed(processes):
+            if process.poll() is None:
+                process.terminate()
+        for process in reversed(processes):
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
