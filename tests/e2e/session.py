@@ -50,27 +50,33 @@ class Session:
         self.processes.append(process)
         return process
 
-    def find_window(self, title):
+    def mapped_windows(self):
+        """The top-level windows shown on the display (a window that goes away meanwhile is skipped)."""
+        windows = []
         for window in self.x.screen().root.query_tree().children:
             try:
-                if window.get_wm_name() == title and window.get_attributes().map_state == X.IsViewable:
-                    return window
+                if window.get_attributes().map_state == X.IsViewable:
+                    windows.append(window)
             except Exception:
                 pass
-        return None
+        return windows
+
+    @staticmethod
+    def _quietly(question, window):
+        try:
+            return question(window)
+        except Exception:
+            return False
+
+    def find_window(self, title):
+        return next((w for w in self.mapped_windows() if self._quietly(lambda w: w.get_wm_name() == title, w)), None)
 
     def popup_window(self):
         """A mapped override-redirect window: an open popup menu."""
-        for window in self.x.screen().root.query_tree().children:
-            try:
-                attributes = window.get_attributes()
-                if attributes.override_redirect and attributes.map_state == X.IsViewable:
-                    geometry = window.get_geometry()
-                    if geometry.width > 20 and geometry.height > 10:
-                        return window
-            except Exception:
-                pass
-        return None
+        def is_popup(window):
+            geometry = window.get_geometry()
+            return window.get_attributes().override_redirect and geometry.width > 20 and geometry.height > 10
+        return next((w for w in self.mapped_windows() if self._quietly(is_popup, w)), None)
 
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], check=True, env=dict(os.environ, DISPLAY=self.name), timeout=10)

@@ -11,23 +11,9 @@ import subprocess
 import sys
 import tempfile
 
-from Xlib import X
-
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from session import Session, poll  # noqa: E402
 from test_end_to_end import Window, click, drop, read_rows  # noqa: E402
-
-
-def toplevel_windows(session):
-    """The mapped top-level windows of the display."""
-    windows = []
-    for window in session.x.screen().root.query_tree().children:
-        try:
-            if window.get_attributes().map_state == X.IsViewable:
-                windows.append(window)
-        except Exception:
-            pass
-    return windows
 
 
 def save_through_the_desktops_dialog(program, folder, expected):
@@ -41,16 +27,16 @@ def save_through_the_desktops_dialog(program, folder, expected):
         window = Window(session)
         drop(session, folder / "sample.btdx")
         poll(lambda: window.rows() == expected, "the archive's rows")
-        before = {w.id for w in toplevel_windows(session)}
+        before = {w.id for w in session.mapped_windows()}
         click(session, *window.centre(window.cell(1)))
         click(session, *window.centre(window.cell(1)), button=3)
         poll(session.popup_window, "the popup menu")
         session.xdotool("key", "s")
         # GDK names a window's class after the program with a capital, as Qt does not.
-        chooser = poll(lambda: next((w for w in toplevel_windows(session) if w.id not in before and
+        chooser = poll(lambda: next((w for w in session.mapped_windows() if w.id not in before and
                                      w.get_wm_class() == ("tolvik-unpacker", "Tolvik-unpacker")), None),
                        "GTK's file chooser")
-        qt_windows = [w for w in toplevel_windows(session)
+        qt_windows = [w for w in session.mapped_windows()
                       if w.id not in before and w.get_wm_class() == ("tolvik-unpacker", "tolvik-unpacker")]
         assert not qt_windows, "Qt's own dialog came up as well"
         destination = folder / "saved-through-gtk.bin"
@@ -59,7 +45,7 @@ def save_through_the_desktops_dialog(program, folder, expected):
         session.xdotool("key", "Return")
         content = (folder / "content-1.bin").read_bytes()
         poll(lambda: destination.exists() and destination.read_bytes() == content, "the entry saved through GTK")
-        poll(lambda: chooser.id not in {w.id for w in toplevel_windows(session)}, "the chooser to close")
+        poll(lambda: chooser.id not in {w.id for w in session.mapped_windows()}, "the chooser to close")
     finally:
         session.close()
 
