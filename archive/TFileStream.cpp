@@ -3,7 +3,8 @@
 #include "Errors.h"
 #include "Messages.h"
 
-#include <QFile>
+#include "SystemPath.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
@@ -20,8 +21,9 @@ constexpr std::size_t BufferSize = 64 * 1024;
 constexpr std::size_t DirectReadSize = 4 * 1024;
 constexpr std::size_t CopyBufferSize = 61440;
 
+// The path as the message shows it: whole, and readable whatever the bytes of its name.
 std::string FullPath(const QString& path) {
-    return QFileInfo(path).absoluteFilePath().toStdString();
+    return QFileInfo(ReadablePath(path)).absoluteFilePath().toStdString();
 }
 
 std::string SystemText(int error) {
@@ -29,12 +31,17 @@ std::string SystemText(int error) {
 }
 
 // O_NONBLOCK keeps a FIFO or a terminal from stalling the window: opening and reading them either
-// succeed at once or fail at once.
+// succeed at once or fail at once. A path that no file can have fails as the system fails a name it
+// refuses, before anything is opened.
 int OpenHandle(const QString& path, int flags) {
-    const QByteArray name = QFile::encodeName(path);
+    const std::optional<QByteArray> name = PathToSystem(path);
+    if (!name) {
+        errno = EINVAL;
+        return -1;
+    }
     int handle;
     do {
-        handle = ::open(name.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        handle = ::open(name->constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     } while (handle < 0 && errno == EINTR);
     return handle;
 }

@@ -23,13 +23,16 @@ struct TFileIdentity {
 class TFileStream final : public TInputStream {
 public:
     // Opens an existing file for reading, at position 0. Opening never blocks, whatever kind of
-    // file the path names. Throws EOpenError ("ファイル %s は開けません。 %s ") when the file
-    // cannot be opened or is a folder.
+    // file the path names. The path is the system's bytes (see SystemPath.h); the messages show it
+    // readable. Throws EOpenError ("ファイル %s は開けません。 %s ") when the file cannot be
+    // opened or is a folder, and with the text for an invalid argument when no file can have the
+    // path's name (it holds U+0000).
     static TFileStream OpenRead(const QString& path);
 
     // Creates path for writing, or replaces the file already there. A file identical to `keep`
-    // (typically the archive being read) is refused before anything is truncated. Never blocks.
-    // Throws ECreateError ("ファイル "%s" を作成できません。%s").
+    // (typically the archive being read), and a path no file can have, are refused before
+    // anything is created or truncated. Never blocks. Throws ECreateError ("ファイル "%s" を作成
+    // できません。%s").
     static TFileStream Create(const QString& path, std::optional<TFileIdentity> keep = std::nullopt);
 
     TFileStream(TFileStream&& other) noexcept;
