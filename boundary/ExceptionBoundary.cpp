@@ -21,3 +21,16 @@ void DeliverExceptionLater(std::exception_ptr error) noexcept {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [error] { DeliverException(error); }, Qt::QueuedConnection);
 }
+
+void TDeferredFailure::DeliverOnce(std::exception_ptr error) noexcept {
+    if (*FPending)
+        return;
+    *FPending = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [error, pending = FPending] {
+            DeliverException(error);
+            *pending = false;
+        },
+        Qt::QueuedConnection);
+}

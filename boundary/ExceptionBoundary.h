@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 // Qt does not allow exceptions to unwind through its frames, so every place where Qt calls into the
@@ -47,3 +48,28 @@ bool GuardedLater(F&& code) noexcept {
         return false;
     }
 }
+
+// For code that runs many times inside something it must not hold while the error box is up: a
+// paint asks for every row it shows, and a row that fails fails each time. Runs code now; the
+// first failure is handed to the application once the current event is finished, and further
+// failures are dropped while that one waits or is shown, since they would only repeat it.
+class TDeferredFailure {
+public:
+    // Returns whether code ran to its end.
+    template <class F>
+    bool Run(F&& code) noexcept {
+        try {
+            std::forward<F>(code)();
+            return true;
+        } catch (...) {
+            DeliverOnce(std::current_exception());
+            return false;
+        }
+    }
+
+private:
+    void DeliverOnce(std::exception_ptr error) noexcept;
+
+    // Shared with the queued delivery, which may outlive this object.
+    std::shared_ptr<bool> FPending = std::make_shared<bool>(false);
+};

@@ -1,12 +1,11 @@
 #include "DragDropXE.h"
 
 #include "ExceptionBoundary.h"
+#include "SystemPath.h"
 
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
-#include <sys/stat.h>
 
 namespace {
 
@@ -19,10 +18,19 @@ bool CarriesLocalFiles(const QMimeData* data) {
     return false;
 }
 
+// The path a file URL names, as the bytes the desktop sent. QUrl::toLocalFile() would decode them
+// as UTF-8 first, and a name in another encoding would then name no file. A host is kept as
+// toLocalFile() keeps it.
+QString LocalPath(const QUrl& url) {
+    QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (const QString host = url.host(QUrl::FullyEncoded); !host.isEmpty())
+        bytes.prepend("//" + host.toLatin1() + (bytes.startsWith('/') ? "" : "/"));
+    return PathFromSystem(bytes);
+}
+
 // A path whose attributes cannot be read counts as a folder, so it is never opened as a file.
 bool IsFolder(const QString& path) {
-    struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode);
+    return PathKind(path) != TPathKind::File;
 }
 
 // The program only reads what is dropped on it: every drag it takes is a copy, whatever the
@@ -93,9 +101,14 @@ bool TDragDrop::eventFilter(QObject* Watched, QEvent* Event) {
             return false;
         // Returning releases the drop; whatever follows runs from the event loop afterwards.
         const bool handled = GuardedLater([&] { WMDropFiles(*drop); });
+        // The drop's paths go with the call: another drop may come in before it runs.
         if (handled && !FFiles.isEmpty())
             QMetaObject::invokeMethod(
-                this, [this] { Guarded([this] { CompleteDrop(); }); }, Qt::QueuedConnection);
+                this,
+                [this, dropped = TDropped{FFileName, FFiles, FDirectories}] {
+                    Guarded([&] { CompleteDrop(dropped); });
+                },
+                Qt::QueuedConnection);
         return true;
     }
     default: return QObject::eventFilter(Watched, Event);
@@ -109,7 +122,7 @@ void TDragDrop::WMDropFiles(const QDropEvent& Drop) {
     for (const QUrl& url : Drop.mimeData()->urls()) {
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
+        const QString path = LocalPath(url);
         if (IsFolder(path)) {
             if (FAllowDir) {
                 DoDropFile(path, false);
@@ -126,8 +139,12 @@ void TDragDrop::WMDropFiles(const QDropEvent& Drop) {
         FFileName = FFiles.first();
 }
 
-// A completion that throws leaves the lists holding the drop's paths until the next drop.
-void TDragDrop::CompleteDrop() {
+// The completion sees the drop it completes. One that throws leaves the lists holding the drop's
+// paths until the next drop.
+void TDragDrop::CompleteDrop(const TDropped& Dropped) {
+    FFileName = Dropped.FileName;
+    FFiles = Dropped.Files;
+    FDirectories = Dropped.Directories;
     DoDropFilesComplete();
     FDirectories.clear();
     FFiles.clear();

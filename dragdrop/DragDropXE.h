@@ -56,8 +56,15 @@ protected:
     void DoDropFilesComplete();
 
 private:
+    // What one drop accepted, kept until its completion runs.
+    struct TDropped {
+        QString FileName;
+        QStringList Files;
+        QStringList Directories;
+    };
+
     void Detach();
-    void CompleteDrop();
+    void CompleteDrop(const TDropped& Dropped);
 
     bool FAllowDir = false;
     bool FAllowFile = true;

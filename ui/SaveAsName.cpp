@@ -9,6 +9,9 @@ QString SaveAsName(const QString& EntryName) {
             break;
         }
     }
-    const QString name = EntryName.mid(start);
-    return (name == "." || name == "..") ? QString() : name;
+    QString name = EntryName.mid(start);
+    if (name == "." || name == "..")
+        return {};
+    // The system would end the name at a zero, and so write another file than the one shown.
+    return name.replace(QChar(0), u'_');
 }

@@ -30,7 +30,7 @@ const TListItem& TOwnerDataModel::Item(int row) const {
         FLastItem = TListItem{row, {}, {}};
         FLastItemValid = true;
         // A failure is shown after the paint that asked, not in the middle of it.
-        if (FOnData && !GuardedLater([&] { FOnData(FSender, FLastItem); }))
+        if (FOnData && !FRowFailure.Run([&] { FOnData(FSender, FLastItem); }))
             FLastItem = TListItem{row, {}, {}};
     }
     return FLastItem;

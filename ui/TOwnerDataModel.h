@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExceptionBoundary.h"
 #include "TListItem.h"
 
 #include <QAbstractTableModel>
@@ -48,4 +49,5 @@ private:
     // A view asks for every column and several roles of a row in a burst: one OnData per row.
     mutable TListItem FLastItem;
     mutable bool FLastItemValid = false;
+    mutable TDeferredFailure FRowFailure;
 };

@@ -9,9 +9,11 @@
 #include "IndexReader.h"
 #include "NameFilter.h"
 #include "SaveAsName.h"
+#include "SystemPath.h"
 #include "TImageList.h"
 #include "ui_UMainForm.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <span>
@@ -159,8 +161,7 @@ void TMainForm::miSaveAsClick() {
         const int row = lvFiles->SelectedIndex();
         if (row < 0)
             return;
-        const QFileInfo archive(FFileName);
-        if (FFileName.isEmpty() || !archive.exists() || archive.isDir())
+        if (FFileName.isEmpty() || PathKind(FFileName) != TPathKind::File)
             return;
         // A copy: the dialog runs an event loop, and nothing of the state may be assumed after it.
         const TFileData entry = *EntryAtRow(row);
@@ -176,12 +177,20 @@ void TMainForm::miSaveAsClick() {
         sd.selectFile(SaveAsName(entry.FileName));
         if (sd.exec() != QDialog::Accepted || sd.selectedFiles().isEmpty())
             return;
-        FLastSaveFolder = sd.directory().absolutePath();
-        ExtractEntry(FFileName, entry, sd.selectedFiles().constFirst());
+        const QString destination = sd.selectedFiles().constFirst();
+        // Not sd.directory(): a desktop's own dialog reports there the folder it was opened in.
+        FLastSaveFolder = QFileInfo(destination).absolutePath();
+        ExtractEntry(FFileName, entry, destination);
     });
 }
 
-// Where the save dialog opens: where the user saved last, else beside the archive.
+// Where the save dialog opens: where the user saved last, else beside the archive. Qt's dialogs
+// can open in no folder whose name is not text, so beside such an archive it opens in the home
+// folder.
 QString TMainForm::SaveFolder() const {
-    return FLastSaveFolder.isEmpty() ? QFileInfo(FFileName).absolutePath() : FLastSaveFolder;
+    if (!FLastSaveFolder.isEmpty())
+        return FLastSaveFolder;
+    const qsizetype slash = FFileName.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QStringLiteral(".") : FFileName.left(std::max<qsizetype>(slash, 1));
+    return IsTextPath(folder) ? QDir(folder).absolutePath() : QDir::homePath();
 }

@@ -2,12 +2,16 @@
 #include "DropEvents.h"
 #include "QtPrinters.h"
 #include "RecordingApplication.h"
+#include "SystemPath.h"
 #include "TempFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +157,38 @@ TEST_F(DropTarget, LongPathsArePassedWhole) {
     ASSERT_GT(file.size(), 400);
     Drop({file});
     EXPECT_EQ(FDrop->FileName(), file);
+}
+
+// A path is the bytes the desktop sent, not their best decoding: a name in an older encoding is a
+// file like any other, and the path handed on opens it.
+TEST_F(DropTarget, ANameThatIsNotUtf8IsAFileByItsOwnBytes) {
+    const QByteArray folder = *PathToSystem(FFolder.Root());
+    const QString latin1 = PathFromSystem(folder + "/caf\xE9.btdx");
+    const int handle = ::open(PathToSystem(latin1)->constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(handle, 0);
+    ::close(handle);
+    ASSERT_TRUE(QDir().mkpath(FFolder.Path("d")));
+    const QString latin1Folder = PathFromSystem(folder + "/d/\xE9t\xE9");
+    ASSERT_EQ(::mkdir(PathToSystem(latin1Folder)->constData(), 0755), 0);
+
+    FDrop->SetAllowDir(true);
+    EXPECT_EQ(Drop({latin1Folder, latin1}), (QStringList{"folder " + Name(latin1Folder), "file " + Name(latin1),
+                                                         "complete " + Name(latin1) + " files=1 folders=1"}));
+    EXPECT_EQ(FDrop->FileName(), latin1);
+    EXPECT_EQ(PathToSystem(FDrop->FileName()), folder + "/caf\xE9.btdx");
+}
+
+// Each completion sees the drop it completes, even when another drop comes in before it runs.
+TEST_F(DropTarget, EachCompletionSeesItsOwnDropWhenDropsComeTogether) {
+    const QString one = File("one.btdx");
+    const QString two = File("two.btdx");
+    FLog.clear();
+    EXPECT_TRUE(DropPaths(&FWindow, {one}));
+    EXPECT_TRUE(DropPaths(&FWindow, {two, one}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FLog, (QStringList{"file one.btdx", "file two.btdx", "file one.btdx",
+                                 "complete one.btdx files=1 folders=0", "complete two.btdx files=2 folders=0"}));
+    EXPECT_EQ(FDrop->FileName(), two);
 }
 
 TEST_F(DropTarget, DragsWithoutLocalFilesAreRefusedAndPassedOn) {

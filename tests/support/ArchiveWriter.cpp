@@ -1,9 +1,12 @@
 #include "ArchiveWriter.h"
 
-#include <QFile>
+#include "SystemPath.h"
+
 #include <QStringDecoder>
 #include <QtEndian>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace Fixture {
@@ -98,17 +101,33 @@ Built Build(const Archive& archive) {
     return built;
 }
 
+// Straight through the system, by the path's own bytes, so that fixtures can have any name.
 void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write fixture " + path.toStdString());
+    const std::optional<QByteArray> name = PathToSystem(path);
+    const int handle = name ? ::open(name->constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    bool written = handle >= 0;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t put = ::write(handle, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        written = put > 0;
+        done += written ? put : 0;
+    }
+    if (handle >= 0)
+        ::close(handle);
+    if (!written)
+        throw std::runtime_error("cannot write fixture " + ReadablePath(path).toStdString());
 }
 
 QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    return file.readAll();
+    const std::optional<QByteArray> name = PathToSystem(path);
+    const int handle = name ? ::open(name->constData(), O_RDONLY | O_CLOEXEC) : -1;
+    if (handle < 0)
+        throw std::runtime_error("cannot read " + ReadablePath(path).toStdString());
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    for (ssize_t got; (got = ::read(handle, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(handle);
+    return bytes;
 }
 
 } // namespace Fixture

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SystemPath.h"
+
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -17,6 +19,11 @@ struct DragAnswers {
     Qt::DropAction DropAction = Qt::IgnoreAction;
 };
 
+// The URL a file manager sends for path: its bytes, percent-encoded, whatever their encoding.
+inline QUrl FileUrl(const QString& path) {
+    return QUrl::fromEncoded("file://" + PathToSystem(path).value_or("").toPercentEncoding("/"));
+}
+
 // Sends target the events of a drag that enters, moves and drops the given paths, offering the
 // actions a source offers, with the keys held that make Qt propose one of them (Shift proposes a
 // move, as in a file manager). A drag whose enter is refused goes no further.
@@ -25,7 +32,7 @@ inline DragAnswers DragPaths(QWidget* target, const QStringList& paths, Qt::Drop
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& path : paths)
-        urls << (path.contains("://") ? QUrl(path) : QUrl::fromLocalFile(path));
+        urls << (path.contains("://") ? QUrl(path) : FileUrl(path));
     data.setUrls(urls);
     const QPoint at(5, 5);
     DragAnswers answers;

@@ -23,6 +23,7 @@ struct ShownBox {
 // What the save dialog offered, and what the test answers it with.
 struct SaveDialogVisit {
     QString SuggestedName; // the file name preset in the dialog's name box
+    QString Folder;        // the folder it opened in
     QStringList NameFilters;
     bool ConfirmsOverwrite = false;
     bool NativeAllowed = true; // the desktop's own dialog is used where the desktop has one
@@ -36,8 +37,12 @@ struct Answered {
     std::vector<SaveDialogVisit> Dialogs;
 };
 
+// Answers the save dialog with the name it suggests, in the folder it opened in.
+inline const QString AsSuggested = QStringLiteral("\x01as suggested");
+
 // Runs code while answering every modal window it raises the way a user would: error boxes with
-// OK, the save dialog with saveTo (or Cancel when saveTo is empty). Returns what each showed.
+// OK, the save dialog by typing saveTo in its name box (AsSuggested: leaving the name as it is;
+// empty: Cancel). Returns what each showed.
 inline Answered AnswerModals(const std::function<void()>& code, const QString& saveTo = {}) {
     Answered answered;
     QPointer<QFileDialog> answeredDialog; // answered, and closing once the event loop comes round
@@ -58,8 +63,9 @@ inline Answered AnswerModals(const std::function<void()>& code, const QString& s
                    dialog && dialog->objectName() == "sd" && dialog != answeredDialog) {
             answeredDialog = dialog;
             // Qt's own name for the dialog's file name box.
-            const auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
-            answered.Dialogs.push_back({nameBox ? nameBox->text() : QString("(no name box)"), dialog->nameFilters(),
+            auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+            answered.Dialogs.push_back({nameBox ? nameBox->text() : QString("(no name box)"),
+                                        dialog->directory().absolutePath(), dialog->nameFilters(),
                                         !dialog->testOption(QFileDialog::DontConfirmOverwrite),
                                         !dialog->testOption(QFileDialog::DontUseNativeDialog), dialog->isModal(),
                                         dialog->parentWidget(), dialog->sidebarUrls()});
@@ -68,7 +74,11 @@ inline Answered AnswerModals(const std::function<void()>& code, const QString& s
             if (saveTo.isEmpty()) {
                 QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
             } else {
-                dialog->selectFile(saveTo);
+                // Typed as a person types a whole path: the dialog does not move to its folder.
+                if (saveTo != AsSuggested && nameBox)
+                    nameBox->setText(saveTo);
+                else if (saveTo != AsSuggested)
+                    dialog->selectFile(saveTo);
                 QMetaObject::invokeMethod(
                     dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
             }

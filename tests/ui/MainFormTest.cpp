@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "ModalAnswers.h"
 #include "QtPrinters.h"
+#include "SystemPath.h"
 #include "TApplication.h"
 #include "TButtonedEdit.h"
 #include "TImageList.h"
@@ -27,6 +28,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -480,6 +483,91 @@ TEST_F(MainWindow, SaveAsDoesNothingWithoutASelectionOrAnArchive) {
     EXPECT_TRUE(answers.Dialogs.empty());
     EXPECT_TRUE(answers.Boxes.empty());
     EXPECT_FALSE(QFileInfo::exists(Folder.Path("x")));
+}
+
+// An entry's name may hold a zero, where the system would end a path: the dialog suggests a name a
+// file can have, and what the user accepts is the file written, never the file whose name ends at
+// the zero.
+TEST_F(MainWindow, ANameHoldingAZeroNeverSavesOverAnotherFile) {
+    Fixture::Archive archive;
+    archive.Entries = {{QByteArray("nul\0inside.txt", 14), "the entry's bytes"}};
+    Drop({WriteArchive("zero.btdx", archive)});
+    const QString nul = Folder.Path("nul");
+    Fixture::WriteFile(nul, "the user's own file");
+    SelectRow(0);
+    const Answered answers = SaveSelected(AsSuggested);
+    ASSERT_EQ(answers.Dialogs.size(), 1u);
+    EXPECT_EQ(answers.Dialogs[0].SuggestedName, "nul_inside.txt");
+    EXPECT_TRUE(answers.Boxes.empty());
+    EXPECT_EQ(Fixture::ReadFile(nul), "the user's own file");
+    EXPECT_EQ(Fixture::ReadFile(Folder.Path("nul_inside.txt")), "the entry's bytes");
+}
+
+// A path is the bytes the desktop sent: an archive whose name and folder are not UTF-8 opens when
+// dropped, Save As takes entries from it, and a failure names it as a person reads it.
+TEST_F(MainWindow, AnArchiveWhoseNameIsNotUtf8OpensAndSaves) {
+    const QByteArray folder = *PathToSystem(Folder.Root()) + "/d\xE9j\xE0";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QString archive = PathFromSystem(folder + "/caf\xE9.btdx");
+    Fixture::WriteFile(archive, Fixture::Build(Sample()).Bytes);
+    EXPECT_TRUE(Drop({archive}).empty());
+    EXPECT_EQ(Names().size(), 4);
+
+    // Qt's dialog can open in no folder whose name is not UTF-8: the first opens in the home
+    // folder, the next where the user saved last.
+    SelectRow(1);
+    const QString out = Folder.Path("sky.png");
+    Answered answers = SaveSelected(out);
+    ASSERT_EQ(answers.Dialogs.size(), 1u);
+    EXPECT_EQ(answers.Dialogs[0].Folder, QDir::homePath());
+    EXPECT_TRUE(answers.Boxes.empty());
+    EXPECT_TRUE(Fixture::ReadFile(out) == Sample().Entries[1].Content);
+    answers = SaveSelected({});
+    ASSERT_EQ(answers.Dialogs.size(), 1u);
+    EXPECT_EQ(answers.Dialogs[0].Folder, Folder.Root());
+
+    // Gone between the drop and the open.
+    answers = AnswerModals([&] {
+        EXPECT_TRUE(DropPaths(&Form, {archive}));
+        EXPECT_EQ(::unlink(PathToSystem(archive)->constData()), 0);
+    });
+    ASSERT_EQ(answers.Boxes.size(), 1u);
+    const QString readable = Folder.Root() + "/d\uFFFDj\uFFFD/caf\uFFFD.btdx";
+    EXPECT_EQ(answers.Boxes[0].Text,
+              QString::fromStdString(Messages::CannotOpen(readable.toStdString(), "No such file or directory")));
+}
+
+// Save As opens where the user saved last: the folder of the file chosen, which a desktop's own
+// dialog does not report as its folder. Before any save, it opens beside the archive.
+TEST_F(MainWindow, SaveAsOpensWhereTheUserSavedLast) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    ASSERT_TRUE(QDir().mkpath(Folder.Path("elsewhere")));
+    SelectRow(0);
+    Answered answers = SaveSelected(Folder.Path("elsewhere/helmet.obj"));
+    ASSERT_EQ(answers.Dialogs.size(), 1u);
+    EXPECT_EQ(answers.Dialogs[0].Folder, Folder.Root());
+    EXPECT_TRUE(Fixture::ReadFile(Folder.Path("elsewhere/helmet.obj")) == Sample().Entries[0].Content);
+    answers = SaveSelected({});
+    ASSERT_EQ(answers.Dialogs.size(), 1u);
+    EXPECT_EQ(answers.Dialogs[0].Folder, Folder.Path("elsewhere"));
+}
+
+// A row that cannot be made fails every paint that shows it: the user is told once, not once for
+// every row of every paint, and told again by a later paint once the box is closed.
+TEST_F(MainWindow, RowsThatFailToPaintRaiseOneBoxAtATime) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    const TLVOwnerDataEvent original = List->OnData();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const Answered answers = AnswerModals([&] {
+            List->SetOnData([](QObject*, TListItem&) { throw EReadError(); });
+            List->viewport()->repaint();
+            List->viewport()->repaint();
+            List->SetOnData(original);
+        });
+        ASSERT_EQ(answers.Boxes.size(), 1u);
+        EXPECT_EQ(answers.Boxes[0].Text, QString::fromUtf8(Messages::StreamReadError.data()) + ".");
+    }
 }
 
 TEST_F(MainWindow, AFailedOpenShowsTheBoxAndTheEntriesThatSurvived) {
