@@ -61,10 +61,8 @@ TEST(FileStream, APathHoldingAZeroIsRefusedBeforeAnythingIsTouched) {
     const std::string reason = std::strerror(EINVAL);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        EXPECT_EQ(ErrorOf([&] { TFileStream::OpenRead(c.Path); }),
-                  Messages::CannotOpen(c.Shown.toStdString(), reason));
-        EXPECT_EQ(ErrorOf([&] { TFileStream::Create(c.Path); }),
-                  Messages::CannotCreate(c.Shown.toStdString(), reason));
+        EXPECT_EQ(ErrorOf([&] { TFileStream::OpenRead(c.Path); }), Messages::CannotOpen(c.Shown.toStdString(), reason));
+        EXPECT_EQ(ErrorOf([&] { TFileStream::Create(c.Path); }), Messages::CannotCreate(c.Shown.toStdString(), reason));
         EXPECT_EQ(Listing(folder.Root()), before);
     }
 }
@@ -90,11 +88,11 @@ TEST(FileStream, NamesThatAreNotUtf8AreOpenedByTheirOwnBytes) {
     // The best decoding of the bytes names no file; the message shows it as a person reads it.
     const QString missing = PathFromSystem(root + "/na\xEFve.btdx");
     const std::string readable = (folder.Root() + "/na" + QChar(QChar::ReplacementCharacter) + "ve.btdx").toStdString();
-    EXPECT_EQ(ErrorOf([&] { TFileStream::OpenRead(missing); }),
-              Messages::CannotOpen(readable, std::strerror(ENOENT)));
-    EXPECT_EQ(ErrorOf([&] { TFileStream::OpenRead(QString::fromUtf8(root + "/caf\xE9.btdx")); }),
-              Messages::CannotOpen((folder.Root() + "/caf" + QChar(QChar::ReplacementCharacter) + ".btdx").toStdString(),
-                                   std::strerror(ENOENT)));
+    EXPECT_EQ(ErrorOf([&] { TFileStream::OpenRead(missing); }), Messages::CannotOpen(readable, std::strerror(ENOENT)));
+    EXPECT_EQ(
+        ErrorOf([&] { TFileStream::OpenRead(QString::fromUtf8(root + "/caf\xE9.btdx")); }),
+        Messages::CannotOpen((folder.Root() + "/caf" + QChar(QChar::ReplacementCharacter) + ".btdx").toStdString(),
+                             std::strerror(ENOENT)));
 }
 
 } // namespace
