@@ -9,6 +9,7 @@ Usage (under dbus-run-session): test_end_to_end.py PROGRAM SAMPLE_WRITER [--scre
 import argparse
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -191,6 +192,21 @@ def main():
         assert window.rows() == expected
         drop(session, subfolder, folder / "other.btdx", folder / "sample.btdx")
         poll(lambda: [row[0] for row in window.rows()] == ["readme.txt", "data\\table.bin"], "the first file's rows")
+
+        # A path is the bytes the file manager sent: a name that is not UTF-8 (as names copied from
+        # older systems are) opens like any other.
+        latin1 = folder / os.fsdecode(b"caf\xe9.btdx")
+        shutil.copyfile(folder / "sample.btdx", latin1)
+        drop(session, latin1)
+        poll(lambda: window.rows() == expected, "the rows of the archive whose name is not UTF-8")
+
+        # A drag that offers only a move is refused, and never answered with a move: the program
+        # only reads, and the source would delete what it was told was moved.
+        source = DragSource([str(folder / "other.btdx")], "XdndActionMove", offer_copy=False)
+        assert source.drop(session.window.id, 120, 120) == 1, "a drag offering only a move was taken"
+        assert source.status_action != "XdndActionMove", f"XdndStatus said {source.status_action}"
+        time.sleep(0.3)  # give a wrong reaction the chance to show
+        assert window.rows() == expected and (folder / "other.btdx").exists()
 
         session.close()  # what the program writes as it ends counts too
         assert {p.relative_to(config): p.read_bytes() for p in config.rglob("*")} == settings_before

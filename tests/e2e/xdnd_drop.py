@@ -4,13 +4,15 @@
 Usage: xdnd_drop.py WINDOW_ID X Y PATH...   (X, Y relative to the window)
 
 The drag source offers text/uri-list among other types, proposes an action (a copy, or a move as
-a file manager does with Shift held, offering a copy besides in XdndActionList), waits for the
+a file manager does with Shift held, offering a copy besides in XdndActionList unless told
+not to), waits for the
 target's XdndStatus, drops, answers the target's selection request with the URI list, and waits
 for XdndFinished. It records the action the target answered in each. Exit status: 0 when the
 target accepted and finished the drop, 1 when it refused it, 2 on a protocol failure or a
 time-out. Every wait is bounded.
 """
 
+import os
 import sys
 import time
 import urllib.parse
@@ -23,8 +25,9 @@ TIMEOUT = 10.0
 
 
 class DragSource:
-    def __init__(self, paths, action="XdndActionCopy"):
+    def __init__(self, paths, action="XdndActionCopy", offer_copy=True):
         self.action = action
+        self.offer_copy = offer_copy
         self.status_action = None    # what the target's XdndStatus says it will do
         self.finished_action = None  # what its XdndFinished says it did
         self.d = display.Display()
@@ -32,7 +35,8 @@ class DragSource:
         self.window = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
         self.atom = lambda name: self.d.intern_atom(name)
         self.types = [self.atom(t) for t in ("text/uri-list", "text/plain;charset=utf-8", "UTF8_STRING", "TEXT")]
-        self.uri_list = "".join("file://" + urllib.parse.quote(p) + "\r\n" for p in paths).encode()
+        # A path is bytes: a name that is not UTF-8 goes out as the bytes it is, percent-encoded.
+        self.uri_list = "".join("file://" + urllib.parse.quote(os.fsencode(p)) + "\r\n" for p in paths).encode()
 
     def aware_version(self, target):
         prop = target.get_full_property(self.atom("XdndAware"), Xatom.ATOM)
@@ -83,7 +87,8 @@ class DragSource:
         origin = target.translate_coords(self.root, 0, 0)
         root_x, root_y = x - origin.x, y - origin.y
         self.window.change_property(self.atom("XdndTypeList"), Xatom.ATOM, 32, self.types)
-        offered = [self.atom(self.action)] + [self.atom("XdndActionCopy")] * (self.action != "XdndActionCopy")
+        copy_too = self.offer_copy and self.action != "XdndActionCopy"
+        offered = [self.atom(self.action)] + [self.atom("XdndActionCopy")] * copy_too
         self.window.change_property(self.atom("XdndActionList"), Xatom.ATOM, 32, offered)
         self.window.set_selection_owner(self.atom("XdndSelection"), X.CurrentTime)
         now = X.CurrentTime
