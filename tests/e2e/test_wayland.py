@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The real program on Wayland: started under a headless Weston compositor with Qt's Wayland
 platform plugin and no X display to fall back on, it shows its window (read through the
-accessibility bus, as the X11 tests read it) and ends when told to, having reported no error.
+accessibility bus, as the X11 tests read it), and on SIGTERM closes its window and exits with 0,
+Qt having logged no warning of any category.
 
 Usage (under dbus-run-session): test_wayland.py PROGRAM
 """
@@ -21,6 +22,18 @@ from session import poll  # noqa: E402
 from test_end_to_end import Window  # noqa: E402
 
 SOCKET = "wayland-tolvik-test"
+# Each of Qt's messages on a line of its own, with its kind and logging category.
+MESSAGE_PATTERN = "qt-message|%{type}|%{category}|%{message}"
+
+
+def qt_messages(log):
+    """The (kind, category, text) of every message Qt logged: debug, info, warning, critical or fatal."""
+    messages = []
+    for line in log.read_text(errors="replace").splitlines():
+        if line.startswith("qt-message|"):
+            _, kind, category, text = line.split("|", 3)
+            messages.append((kind, category, text))
+    return messages
 
 
 def main():
@@ -49,7 +62,8 @@ def main():
         log = runtime / "program.log"
         with open(log, "wb") as output:
             program = start([options.program], {"WAYLAND_DISPLAY": SOCKET, "QT_QPA_PLATFORM": "wayland",
-                                                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"},
+                                                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                                                "QT_MESSAGE_PATTERN": MESSAGE_PATTERN},
                             stdout=output, stderr=subprocess.STDOUT)
         window = Window(None)
         # Under X11 the window is a "frame"; Qt gives it another role where it draws no frame itself.
@@ -58,11 +72,14 @@ def main():
         assert window.find("table", "Archive entries", frame) is not None, "no list in the window"
         assert window.find("text", "Search", frame) is not None, "no search box in the window"
         assert program.poll() is None, "the program ended by itself"
+        # A desktop ends its programs with SIGTERM: the program closes its window and exits with 0,
+        # where a crash on the way out would end it by a signal.
         program.send_signal(signal.SIGTERM)
         program.wait(timeout=10)
-        assert program.returncode == -signal.SIGTERM, f"the program ended with {program.returncode}"
-        report = log.read_text(errors="replace")
-        assert "rror" not in report and "ailed" not in report, f"the program reported: {report}"
+        assert program.returncode == 0, f"the program ended with {program.returncode} on SIGTERM"
+        complaints = [(kind, category, text) for kind, category, text in qt_messages(log)
+                      if kind in ("warning", "critical", "fatal")]
+        assert not complaints, f"Qt complained: {complaints}"
         print("Wayland: 1 passed, 0 failed")
         return 0
     finally:
