@@ -295,19 +295,19 @@ TEST(Reliability, ANameTableBeforeALargeTailLoadsWithinALimitedAddressSpace) {
     struct Case {
         const char* Label;
         std::uint64_t Room;
-        std::set<LimitedOutcome> Allowed;
+        LimitedOutcome Expected;
     };
     const Case cases[] = {
-        {"300 MB to spare: room for every name", 300'000'000, {LimitedOutcome::Listed}},
-        {"40 MB to spare: the entries, perhaps not the names",
-         40'000'000,
-         {LimitedOutcome::Listed, LimitedOutcome::OutOfMemory}},
-        {"10 MB to spare: not even the entries", 10'000'000, {LimitedOutcome::OutOfMemory}},
+        {"300 MB to spare: room for every name", 300'000'000, LimitedOutcome::Listed},
+        // The tail makes the first block of names the largest one (32 MiB), which does not fit
+        // beside the entries and their view.
+        {"40 MB to spare: the entries, not the first block of names", 40'000'000, LimitedOutcome::OutOfMemory},
+        {"10 MB to spare: not even the entries", 10'000'000, LimitedOutcome::OutOfMemory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         const LimitedOutcome outcome = LoadWithAddressSpaceLeft(path, c.Room, Entries);
-        EXPECT_TRUE(c.Allowed.contains(outcome)) << Describe(outcome);
+        EXPECT_EQ(Describe(outcome), std::string(Describe(c.Expected)));
     }
 }
 
