@@ -17,27 +17,30 @@ char16_t CaseBit(char16_t folded) {
     return (folded >= u'a' && folded <= u'z') ? 0x20 : 0;
 }
 
-const char16_t* Units(const QString& name) {
-    return reinterpret_cast<const char16_t*>(name.constData());
+bool Named(const TFileData& entry) {
+    return entry.FileName.Length != 0;
 }
 
 // Walks the entries of a run in step with a scan that only moves forward through its memory.
 class TRunCursor {
 public:
-    TRunCursor(const TFileData* entries, std::size_t count) : FEntries(entries), FCount(count) {}
+    TRunCursor(const TNameStore& names, std::span<const TFileData> entries) : FNames(names), FEntries(entries) {}
 
-    // Moves to the entry whose name holds the unit at p; false when p lies between names.
+    // Moves to the entry whose name holds the unit at p; false when p lies in no name.
     bool MoveTo(const char16_t* p) {
-        while (FIndex < FCount && (FEntries[FIndex].FileName.isEmpty() || p >= End()))
+        while (FIndex < FEntries.size() && (!Named(FEntries[FIndex]) || p >= End()))
             ++FIndex;
-        return FIndex < FCount && p >= Units(FEntries[FIndex].FileName);
+        return FIndex < FEntries.size() && p >= FNames.Units(FEntries[FIndex].FileName);
     }
     std::size_t Index() const { return FIndex; }
-    const char16_t* End() const { return Units(FEntries[FIndex].FileName) + FEntries[FIndex].FileName.size(); }
+    const char16_t* End() const {
+        const TNameRef name = FEntries[FIndex].FileName;
+        return FNames.Units(name) + name.Length;
+    }
 
 private:
-    const TFileData* FEntries;
-    std::size_t FCount;
+    const TNameStore& FNames;
+    std::span<const TFileData> FEntries;
     std::size_t FIndex = 0;
 };
 
@@ -47,37 +50,37 @@ TAsciiSearch::TAsciiSearch(QStringView foldedNeedle) noexcept
     : FNeedle(reinterpret_cast<const char16_t*>(foldedNeedle.data())), FLength(foldedNeedle.size()),
       FFirst(FNeedle[0]) {}
 
-std::size_t TAsciiSearch::RunLength(std::span<const TFileData> entries) noexcept {
+std::size_t TAsciiSearch::RunLength(const TNameStore& names, std::span<const TFileData> entries) noexcept {
     const char16_t* end = nullptr;
     std::size_t i = 0;
     for (; i < entries.size(); ++i) {
-        const QString& name = entries[i].FileName;
-        if (name.isEmpty())
+        const TNameRef name = entries[i].FileName;
+        if (name.Length == 0)
             continue;
-        if (end != nullptr && Units(name) != end + 1)
+        if (end != nullptr && names.Units(name) != end)
             break;
-        end = Units(name) + name.size();
+        end = names.Units(name) + name.Length;
     }
     return std::max<std::size_t>(i, 1);
 }
 
-void TAsciiSearch::FindInRun(std::span<const TFileData> entries, std::span<TAsciiMatch> results) const noexcept {
+void TAsciiSearch::FindInRun(const TNameStore& names, std::span<const TFileData> entries,
+                             std::span<TAsciiMatch> results) const noexcept {
 #if defined(__SSE2__)
     if (FLength == 1) {
-        FindUnitInRun(entries, results);
+        FindUnitInRun(names, entries, results);
         return;
     }
 #endif
     std::fill(results.begin(), results.end(), TAsciiMatch::NotFound);
-    const auto named = [](const TFileData& e) { return !e.FileName.isEmpty(); };
-    const auto first = std::find_if(entries.begin(), entries.end(), named);
+    const auto first = std::find_if(entries.begin(), entries.end(), Named);
     if (first == entries.end())
         return;
-    const auto last = std::find_if(entries.rbegin(), entries.rend(), named);
-    const char16_t* const begin = Units(first->FileName);
-    const char16_t* const end = Units(last->FileName) + last->FileName.size();
+    const auto last = std::find_if(entries.rbegin(), entries.rend(), Named);
+    const char16_t* const begin = names.Units(first->FileName);
+    const char16_t* const end = names.Units(last->FileName) + last->FileName.Length;
 
-    TRunCursor cursor(entries.data(), entries.size());
+    TRunCursor cursor(names, entries);
     // Candidates before this point need no look: their name is decided already.
     const char16_t* decidedUntil = begin;
     // A unit outside ASCII sends its name to the locale; a candidate start is checked in full
@@ -143,19 +146,19 @@ void TAsciiSearch::FindInRun(std::span<const TFileData> entries, std::span<TAsci
 // A one-unit needle is found wherever it occurs, so there is nothing to check but its presence:
 // each name is reduced to two flags (the unit occurs, a unit is outside ASCII) without branching
 // on what it holds. Its last step may read past the name into the run, masked off.
-void TAsciiSearch::FindUnitInRun(std::span<const TFileData> entries, std::span<TAsciiMatch> results) const noexcept {
+void TAsciiSearch::FindUnitInRun(const TNameStore& names, std::span<const TFileData> entries,
+                                 std::span<TAsciiMatch> results) const noexcept {
     alignas(16) static constexpr unsigned short LaneMasks[16] = {
         0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0};
-    const auto last =
-        std::find_if(entries.rbegin(), entries.rend(), [](const TFileData& e) { return !e.FileName.isEmpty(); });
-    const char16_t* const end = last == entries.rend() ? nullptr : Units(last->FileName) + last->FileName.size();
+    const auto last = std::find_if(entries.rbegin(), entries.rend(), Named);
+    const char16_t* const end = last == entries.rend() ? nullptr : names.Units(last->FileName) + last->FileName.Length;
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i wantFirst = _mm_set1_epi16(static_cast<short>(FFirst));
     const __m128i firstBit = _mm_set1_epi16(static_cast<short>(CaseBit(FFirst)));
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        const QString& name = entries[k].FileName;
-        const char16_t* text = Units(name);
-        const qsizetype size = name.size();
+        const TNameRef name = entries[k].FileName;
+        const char16_t* text = names.Units(name);
+        const qsizetype size = name.Length;
         __m128i any = _mm_setzero_si128();
         __m128i hit = _mm_setzero_si128();
         qsizetype i = 0;

@@ -13,22 +13,24 @@ enum class TAsciiMatch : unsigned char { NotFound, Found, NotAscii };
 // Built once per search text, then asked about every name.
 class TAsciiSearch {
 public:
-    // foldedNeedle must not be empty and must outlive the search. It may hold zero units: a match
-    // must lie whole inside one name, so the zero that ends each name in its block never joins two.
+    // foldedNeedle must not be empty and must outlive the search. A match must lie whole inside
+    // one name, though the names of a run follow each other with nothing between them.
     explicit TAsciiSearch(QStringView foldedNeedle) noexcept;
 
-    // Classifies the names of entries that lie back to back in memory, one unit apart (as the
-    // index reader leaves them; empty names may come between), in one scan of that memory rather
-    // than one per name: NotAscii when the name has a unit outside ASCII (it needs the locale),
-    // else whether it contains the needle. A single entry is a run of its own. results holds one
-    // element per entry.
-    void FindInRun(std::span<const TFileData> entries, std::span<TAsciiMatch> results) const noexcept;
+    // Classifies the names (held in names) of entries whose texts lie back to back in memory (as
+    // the index reader leaves them; empty names may come between), in one scan of that memory
+    // rather than one per name: NotAscii when the name has a unit outside ASCII (it needs the
+    // locale), else whether it contains the needle. A single entry is a run of its own. results
+    // holds one element per entry.
+    void FindInRun(const TNameStore& names, std::span<const TFileData> entries,
+                   std::span<TAsciiMatch> results) const noexcept;
 
     // The number of entries from the first on whose names lie back to back as FindInRun needs.
-    static std::size_t RunLength(std::span<const TFileData> entries) noexcept;
+    static std::size_t RunLength(const TNameStore& names, std::span<const TFileData> entries) noexcept;
 
 private:
-    void FindUnitInRun(std::span<const TFileData> entries, std::span<TAsciiMatch> results) const noexcept;
+    void FindUnitInRun(const TNameStore& names, std::span<const TFileData> entries,
+                       std::span<TAsciiMatch> results) const noexcept;
 
     const char16_t* FNeedle;
     qsizetype FLength;

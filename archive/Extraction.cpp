@@ -3,7 +3,7 @@
 #include "TFileStream.h"
 #include "TInflateStream.h"
 
-void ExtractEntry(const QString& archivePath, const TFileData& entry, const QString& destinationPath) {
+void ExtractEntry(const QString& archivePath, const TOwnedFileData& entry, const QString& destinationPath) {
     TFileStream archive = TFileStream::OpenRead(archivePath);
     archive.Seek(entry.Offset, TSeekOrigin::Beginning);
     TFileStream destination = TFileStream::Create(destinationPath, archive.Identity());

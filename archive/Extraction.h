@@ -18,4 +18,4 @@
 // - EReadError  "ストリームからの読み取りエラー": the stored or inflated data ends early;
 // - EWriteError "ストリームへの書き込みエラー": the destination takes fewer bytes than written;
 // - EZlibError  with zlib's own text ("data error", "need dictionary", ...).
-void ExtractEntry(const QString& archivePath, const TFileData& entry, const QString& destinationPath);
+void ExtractEntry(const QString& archivePath, const TOwnedFileData& entry, const QString& destinationPath);

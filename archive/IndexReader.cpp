@@ -4,7 +4,6 @@
 #include "Messages.h"
 #include "StrmHelper.h"
 #include "TFileStream.h"
-#include "TNameDecoder.h"
 
 #include <algorithm>
 #include <array>
@@ -49,23 +48,26 @@ void ReadRecords(TFileStream& stream, TFileDataArray& files) {
 }
 
 // The names take at most the bytes from the name table to the end of the file, less their
-// lengths, in UTF-16 units, plus the terminating zero of each: exact when the name table ends the
-// file and the names are ASCII, as they usually are. A name table outside the file holds nothing.
+// lengths, in UTF-16 units: exact when the name table ends the file and the names are ASCII, as
+// they usually are. A name table outside the file holds nothing.
 std::size_t ExpectedNameUnits(const TFileStream& stream, std::size_t count) {
     const std::int64_t size = stream.Size();
     const std::int64_t position = stream.Position();
     if (position < 0 || position >= size)
         return 0;
     const auto left = static_cast<std::uint64_t>(size - position);
-    return static_cast<std::size_t>(left - std::min<std::uint64_t>(left, 2 * std::uint64_t{count}) + count);
+    return static_cast<std::size_t>(left - std::min<std::uint64_t>(left, 2 * std::uint64_t{count}));
 }
 
+// The names' text goes into the store that the entries already own, so the names read before a
+// failure stay valid and listed.
 void ReadNames(TFileStream& stream, TFileDataArray& files) {
-    TNameDecoder decoder(ExpectedNameUnits(stream, files.size()));
+    TNameStore& names = files.Names();
+    names.Expect(ExpectedNameUnits(stream, files.size()));
     AnsiString spare;
     for (TFileData& entry : files) {
         const std::uint16_t length = ReadUInt16(stream);
-        entry.FileName = decoder.Decode(stream.ReadInPlace(length, spare), length);
+        entry.FileName = names.Append(stream.ReadInPlace(length, spare), length);
     }
 }
 

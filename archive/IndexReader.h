@@ -14,7 +14,7 @@
 // What files holds when this throws:
 // - empty, when the failure comes before the entry count is known;
 // - the full entry count, when it comes later: the entries before the failure point filled, the
-//   rest zeroed with empty names.
+//   rest zeroed with empty names; the names read before it stay in files' own store.
 //
 // Throws:
 // - EOpenError  "ファイル %s は開けません。 %s ": the file cannot be opened, or is a folder;

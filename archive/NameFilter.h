@@ -4,10 +4,22 @@
 #include "TFileData.h"
 
 #include <QString>
-#include <vector>
 
-// The filtered view of an archive: references to the entries whose FileName contains searchText,
+// The filtered view of an archive: references to the entries whose name contains searchText,
 // both lowered by folder, compared as plain UTF-16 code units, in archive order. An empty
 // searchText selects every entry; searchText is taken as it is (a text of spaces is a search for
-// spaces). Names are lowered anew on every call; no folded copy of them is kept.
+// spaces). Names are lowered anew on every call; no folded copy of them is kept. Throws
+// std::bad_alloc.
 TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder);
+
+// Whether the view made for viewText may be narrowed to searchText by NarrowEntries: when the
+// lowered searchText contains the lowered viewText, every name that contains the one contains the
+// other, whatever the lowering does. Not for an empty viewText, whose view is every entry: a full
+// filter does the same work faster.
+bool CanNarrow(const QString& searchText, const QString& viewText, const TCaseFolder& folder);
+
+// Keeps, of view (the filtered view of files for a text that CanNarrow accepts), the entries whose
+// name contains searchText, without looking at any entry outside view: exactly what FilterEntries
+// gives. Works in place; throws std::bad_alloc.
+void NarrowEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder,
+                   TFilterList& view);

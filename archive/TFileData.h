@@ -1,27 +1,76 @@
 #pragma once
 
 #include "HugePages.h"
+#include "TNameStore.h"
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <vector>
 
-// One entry of an archive's index, in the archive's record order.
+// One entry of an archive's index, in the archive's record order: a small plain record whose name
+// lies in the names of the TFileDataArray that holds it.
 struct TFileData {
-    QString FileName;                // path inside the archive, as stored (separators included)
+    TNameRef FileName;               // path inside the archive, as stored (separators included)
     std::int64_t Offset = 0;         // absolute position of the entry's bytes in the archive
     std::int32_t CompressedSize = 0; // stored size; 0 means the bytes are stored as they are
     std::int32_t OriginalSize = 0;   // size of the entry's content
+};
 
-    bool operator==(const TFileData&) const = default;
+// An entry that owns its name, for what may outlive the entries it was taken from: the entry kept
+// while the save dialog runs, a test's expectation.
+struct TOwnedFileData {
+    QString FileName;
+    std::int64_t Offset = 0;
+    std::int32_t CompressedSize = 0;
+    std::int32_t OriginalSize = 0;
+
+    bool operator==(const TOwnedFileData&) const = default;
 };
 
 // Refers to one element of the window's entry array; owns nothing.
 using PFileData = const TFileData*;
 
-// The entries of one archive, in record order. A million entries make a large array: it is
-// allocated so that filling it stays cheap.
-using TFileDataArray = std::vector<TFileData, THugePageAllocator<TFileData>>;
-
 // The entries a list shows, in order; each refers into a TFileDataArray.
 using TFilterList = std::vector<PFileData, THugePageAllocator<PFileData>>;
+
+// The entries of one archive, in record order, and the text of their names: one owner, moved and
+// never copied, so that an entry and its name are released together. A million entries make a
+// large array: it is allocated so that filling it stays cheap.
+class TFileDataArray {
+public:
+    using Entries = std::vector<TFileData, THugePageAllocator<TFileData>>;
+
+    TFileDataArray() = default;
+    TFileDataArray(TFileDataArray&&) noexcept = default;
+    TFileDataArray& operator=(TFileDataArray&&) noexcept = default;
+    TFileDataArray(const TFileDataArray&) = delete;
+    TFileDataArray& operator=(const TFileDataArray&) = delete;
+
+    // count entries, zeroed, with empty names. Throws std::bad_alloc.
+    void resize(std::size_t count) { FEntries.resize(count); }
+    std::size_t size() const noexcept { return FEntries.size(); }
+    bool empty() const noexcept { return FEntries.empty(); }
+    TFileData& operator[](std::size_t i) noexcept { return FEntries[i]; }
+    const TFileData& operator[](std::size_t i) const noexcept { return FEntries[i]; }
+    Entries::iterator begin() noexcept { return FEntries.begin(); }
+    Entries::iterator end() noexcept { return FEntries.end(); }
+    Entries::const_iterator begin() const noexcept { return FEntries.begin(); }
+    Entries::const_iterator end() const noexcept { return FEntries.end(); }
+    const TFileData* data() const noexcept { return FEntries.data(); }
+
+    TNameStore& Names() noexcept { return FNames; }
+    const TNameStore& Names() const noexcept { return FNames; }
+
+    // The name of an entry of this array, valid while the array lives.
+    QStringView Name(const TFileData& entry) const noexcept { return FNames.View(entry.FileName); }
+
+    // An entry of this array with its own copy of its name. Throws std::bad_alloc.
+    TOwnedFileData Owned(const TFileData& entry) const {
+        return {Name(entry).toString(), entry.Offset, entry.CompressedSize, entry.OriginalSize};
+    }
+
+private:
+    Entries FEntries;
+    TNameStore FNames;
+};

@@ -93,7 +93,7 @@ const QByteArray& Compressed(std::uint64_t size) {
         if (QFileInfo::exists(path)) { // the stream as the archive holds it
             TFileDataArray files;
             ReadArchiveIndex(path, files, ~0ull);
-            stream = Fixture::ReadFile(path).mid(files.at(0).Offset, files.at(0).CompressedSize);
+            stream = Fixture::ReadFile(path).mid(files[0].Offset, files[0].CompressedSize);
         } else
             stream = Fixture::Compress(Content(size), 6);
     }

@@ -64,7 +64,7 @@ std::uint64_t PeakOfChild(F code) {
 
 // An archive of one entry of size bytes of zeros: stored in a sparse file, or as a zlib stream
 // written a block at a time, so that making it needs no memory of that size.
-TFileData WriteZeroEntry(const QString& path, std::uint64_t size, bool compressed) {
+TOwnedFileData WriteZeroEntry(const QString& path, std::uint64_t size, bool compressed) {
     constexpr std::int64_t DataOffset = 4096;
     Fixture::Archive archive;
     archive.Entries = {{"zeros.bin",
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         const std::uint64_t sizes[2] = {1ull << 20, 1ull << 30};
         for (int i = 0; i < 2; ++i) {
             const QString path = BenchArchives::TempPath(QString("zeros-%1-%2.btdx").arg(sizes[i]).arg(compressed));
-            const TFileData entry = WriteZeroEntry(path, sizes[i], compressed);
+            const TOwnedFileData entry = WriteZeroEntry(path, sizes[i], compressed);
             peaks[i] = PeakOfChild([&] { ExtractEntry(path, entry, "/dev/null"); });
             QFile::remove(path);
         }

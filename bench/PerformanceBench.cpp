@@ -66,10 +66,10 @@ BENCHMARK(Keystroke)
     ->ArgNames({"entries", "text"})
     ->Unit(benchmark::kMillisecond);
 
-TFileData OnlyEntry(const QString& archive) {
+TOwnedFileData OnlyEntry(const QString& archive) {
     TFileDataArray files;
     ReadArchiveIndex(archive, files, NoLimit);
-    return files.at(0);
+    return files.Owned(files[0]);
 }
 
 using BenchArchives::ExtractSize;
@@ -92,7 +92,7 @@ BENCHMARK(InflateInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Extraction of the 256 MiB entry, inflated from its zlib stream or copied as stored.
 void Extract(benchmark::State& state, bool compressed) {
     const QString archive = BenchArchives::OneEntry(ExtractSize, compressed);
-    const TFileData entry = OnlyEntry(archive);
+    const TOwnedFileData entry = OnlyEntry(archive);
     const QString out = BenchArchives::TempPath("extracted.bin");
     for (auto _ : state)
         ExtractEntry(archive, entry, out);

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static MemoryFile file;
     file.Hold(data + FieldsSize, size - FieldsSize);
-    TFileData entry;
+    TOwnedFileData entry;
     entry.Offset = Field<std::int64_t>(data);
     entry.CompressedSize = Field<std::int32_t>(data + 8);
     entry.OriginalSize = static_cast<std::int32_t>(Field<std::uint32_t>(data + 12) % MostOutput);

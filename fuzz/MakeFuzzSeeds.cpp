@@ -8,7 +8,7 @@
 
 namespace {
 
-QByteArray Fields(const TFileData& entry) {
+QByteArray Fields(const TOwnedFileData& entry) {
     QByteArray fields(16, '\0');
     qToLittleEndian<std::int64_t>(entry.Offset, fields.data());
     qToLittleEndian<std::int32_t>(entry.CompressedSize, fields.data() + 8);

@@ -37,17 +37,22 @@ struct TColumn {
     const char* Caption;
     int Width;
     Qt::Alignment Alignment;
-    QString (*Text)(const TFileData& entry);
+    QString (*Text)(const TFileDataArray& files, const TFileData& entry);
 };
 
 const TColumn Columns[] = {
-    {"FileName", 300, Qt::AlignLeft, [](const TFileData& entry) { return entry.FileName; }},
+    {"FileName", 300, Qt::AlignLeft,
+     [](const TFileDataArray& files, const TFileData& entry) { return files.Name(entry).toString(); }},
     {"Offset", 100, Qt::AlignRight,
-     [](const TFileData& entry) { return HexText(static_cast<std::uint64_t>(entry.Offset)); }},
+     [](const TFileDataArray&, const TFileData& entry) { return HexText(static_cast<std::uint64_t>(entry.Offset)); }},
     {"CompressedSize", 100, Qt::AlignRight,
-     [](const TFileData& entry) { return HexText(static_cast<std::uint32_t>(entry.CompressedSize)); }},
+     [](const TFileDataArray&, const TFileData& entry) {
+         return HexText(static_cast<std::uint32_t>(entry.CompressedSize));
+     }},
     {"OriginalSize", 100, Qt::AlignRight,
-     [](const TFileData& entry) { return HexText(static_cast<std::uint32_t>(entry.OriginalSize)); }},
+     [](const TFileDataArray&, const TFileData& entry) {
+         return HexText(static_cast<std::uint32_t>(entry.OriginalSize));
+     }},
 };
 
 } // namespace
@@ -109,22 +114,33 @@ void TMainForm::OpenFile(const QString& AFileName) {
     ApplyFilter();
 }
 
-// The view refers into the entries, so it goes first. The list keeps its row count (and with it the
-// selected row) until ApplyFilter gives it the new one: nothing can draw the list in between.
+// The view refers into the entries, so it goes first, and with it what it was filtered for. The
+// list keeps its row count (and with it the selected row) until ApplyFilter gives it the new one:
+// nothing can draw the list in between.
 void TMainForm::ReleaseEntries() {
     TFilterList().swap(FFilterList);
-    TFileDataArray().swap(FFiles);
+    FFilteredFor.reset();
+    FFiles = TFileDataArray();
 }
 
 void TMainForm::ApplyFilter() {
-    // The old view's memory goes back before the new one takes its own.
-    TFilterList().swap(FFilterList);
+    const QString searchText = edSearch->text();
+    // Where every name the new text finds is in the view already, only the view is searched.
+    const bool narrowing = FFilteredFor && CanNarrow(searchText, *FFilteredFor, *FCaseFolder);
+    FFilteredFor.reset(); // until the view is whole again
     try {
-        FFilterList = FilterEntries(FFiles, edSearch->text(), *FCaseFolder);
+        if (narrowing) {
+            NarrowEntries(FFiles, searchText, *FCaseFolder, FFilterList);
+        } else {
+            TFilterList().swap(FFilterList); // the old view's memory goes back before the new one's
+            FFilterList = FilterEntries(FFiles, searchText, *FCaseFolder);
+        }
     } catch (...) {
+        TFilterList().swap(FFilterList);
         lvFiles->SetItemsCount(0); // no view: no row may ask for an entry
         throw;
     }
+    FFilteredFor = searchText;
     lvFiles->SetItemsCount(static_cast<int>(FFilterList.size()));
 }
 
@@ -140,9 +156,9 @@ void TMainForm::DragDrop1DropFilesComplete(QObject*) {
 
 void TMainForm::lvFilesData(QObject*, TListItem& Item) {
     const TFileData& entry = *EntryAtRow(Item.Index);
-    Item.Caption = Columns[0].Text(entry);
+    Item.Caption = Columns[0].Text(FFiles, entry);
     for (const TColumn& column : std::span(Columns).subspan(1))
-        Item.SubItems << column.Text(entry);
+        Item.SubItems << column.Text(FFiles, entry);
 }
 
 void TMainForm::edSearchChange() {
@@ -163,8 +179,10 @@ void TMainForm::miSaveAsClick() {
             return;
         if (FFileName.isEmpty() || PathKind(FFileName) != TPathKind::File)
             return;
-        // A copy: the dialog runs an event loop, and nothing of the state may be assumed after it.
-        const TFileData entry = *EntryAtRow(row);
+        // Copies, the entry with its own name: the dialog runs an event loop, and nothing of the
+        // state may be assumed after it; the entry is saved from the archive it was taken from.
+        const TOwnedFileData entry = FFiles.Owned(*EntryAtRow(row));
+        const QString archive = FFileName;
 
         QFileDialog sd(this);
         sd.setObjectName("sd");
@@ -180,7 +198,7 @@ void TMainForm::miSaveAsClick() {
         const QString destination = sd.selectedFiles().constFirst();
         // Not sd.directory(): a desktop's own dialog reports there the folder it was opened in.
         FLastSaveFolder = QFileInfo(destination).absolutePath();
-        ExtractEntry(FFileName, entry, destination);
+        ExtractEntry(archive, entry, destination);
     });
 }
 

@@ -68,6 +68,9 @@ private:
     TFileDataArray FFiles;
     QString FFileName;
     TFilterList FFilterList;
+    // The search text FFilterList holds the matches of; none after an open, or after a filter that
+    // failed.
+    std::optional<QString> FFilteredFor;
 
     std::optional<TCaseFolder> FCaseFolder; // the locale's lowering, fixed at start-up
     QString FLastSaveFolder;

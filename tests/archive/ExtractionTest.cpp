@@ -21,7 +21,7 @@ struct Saved {
 };
 
 // Writes bytes as an archive file, extracts entry from it and reads back the destination.
-Saved Extract(const QByteArray& archiveBytes, const TFileData& entry) {
+Saved Extract(const QByteArray& archiveBytes, const TOwnedFileData& entry) {
     TempFolder folder;
     const QString archive = folder.Path("archive.btdx");
     const QString destination = folder.Path("out.bin");
@@ -44,7 +44,7 @@ Saved ExtractOnly(Fixture::Entry entry, bool endAtData = false) {
 // One archive holding a single entry surrounded by other bytes, and the index record for it.
 struct OneEntry {
     Fixture::Built Built;
-    TFileData Entry() const { return Built.Index[1]; }
+    TOwnedFileData Entry() const { return Built.Index[1]; }
 };
 
 OneEntry Around(Fixture::Entry entry) {

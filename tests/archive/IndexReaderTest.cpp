@@ -31,9 +31,9 @@ Fixture::Archive Sample() {
 }
 
 // The entries up to filled as the whole file gives them, the rest zeroed with empty names.
-TFileDataArray Partial(TFileDataArray full, std::size_t filled) {
+std::vector<TOwnedFileData> Partial(std::vector<TOwnedFileData> full, std::size_t filled) {
     for (std::size_t i = filled; i < full.size(); ++i)
-        full[i] = TFileData{};
+        full[i] = TOwnedFileData{};
     return full;
 }
 
@@ -41,16 +41,17 @@ TEST(IndexReader, ReadsEveryRecordAndNameInArchiveOrder) {
     const Fixture::Built built = Fixture::Build(Sample());
     const LoadedIndex loaded = LoadBytes(built.Bytes);
     ASSERT_EQ(loaded.Error, "");
-    EXPECT_EQ(loaded.Files, built.Index);
-    ASSERT_EQ(loaded.Files.size(), 4u);
-    EXPECT_EQ(loaded.Files[0].FileName, "models\\armor\\helmet.obj");
-    EXPECT_EQ(loaded.Files[0].Offset, 24 + 4 * 36);
-    EXPECT_EQ(loaded.Files[0].CompressedSize, 0);
-    EXPECT_EQ(loaded.Files[0].OriginalSize, 300);
-    EXPECT_GT(loaded.Files[1].CompressedSize, 0);
-    EXPECT_EQ(loaded.Files[1].OriginalSize, 5000);
-    EXPECT_EQ(loaded.Files[2].FileName, ""); // and the next name starts right after its length
-    EXPECT_EQ(loaded.Files[3].FileName, "sound/fx/boom.wav");
+    const std::vector<TOwnedFileData> files = Owned(loaded.Files);
+    EXPECT_EQ(files, built.Index);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0].FileName, "models\\armor\\helmet.obj");
+    EXPECT_EQ(files[0].Offset, 24 + 4 * 36);
+    EXPECT_EQ(files[0].CompressedSize, 0);
+    EXPECT_EQ(files[0].OriginalSize, 300);
+    EXPECT_GT(files[1].CompressedSize, 0);
+    EXPECT_EQ(files[1].OriginalSize, 5000);
+    EXPECT_EQ(files[2].FileName, ""); // and the next name starts right after its length
+    EXPECT_EQ(files[3].FileName, "sound/fx/boom.wav");
 }
 
 TEST(IndexReader, DecodesNamesAsUtf8WithInvalidBytesReplaced) {
@@ -64,13 +65,14 @@ TEST(IndexReader, DecodesNamesAsUtf8WithInvalidBytesReplaced) {
     const Fixture::Built built = Fixture::Build(archive);
     const LoadedIndex loaded = LoadBytes(built.Bytes);
     ASSERT_EQ(loaded.Error, "");
-    EXPECT_EQ(loaded.Files[0].FileName, QString::fromUtf8(u8"データ\\ファイル.txt"));
-    EXPECT_EQ(loaded.Files[1].FileName, QString::fromUtf16(u"bad\uFFFD\uFFFD.bin"));
-    EXPECT_EQ(loaded.Files[2].FileName, QString::fromUtf16(u"caf\uFFFD"));
+    const std::vector<TOwnedFileData> files = Owned(loaded.Files);
+    EXPECT_EQ(files[0].FileName, QString::fromUtf8(u8"データ\\ファイル.txt"));
+    EXPECT_EQ(files[1].FileName, QString::fromUtf16(u"bad\uFFFD\uFFFD.bin"));
+    EXPECT_EQ(files[2].FileName, QString::fromUtf16(u"caf\uFFFD"));
     // A byte-order mark is a character of the name wherever it stands, the start included.
-    EXPECT_EQ(loaded.Files[3].FileName, QStringView(u"\uFEFFabc").toString()); // fromUtf16 would drop it
-    EXPECT_EQ(loaded.Files[4].FileName, QStringView(u"ab\uFEFFc").toString());
-    EXPECT_EQ(loaded.Files, built.Index);
+    EXPECT_EQ(files[3].FileName, QStringView(u"\uFEFFabc").toString()); // fromUtf16 would drop it
+    EXPECT_EQ(files[4].FileName, QStringView(u"ab\uFEFFc").toString());
+    EXPECT_EQ(files, built.Index);
 }
 
 TEST(IndexReader, ZeroEntriesLoadEvenWithTheNameTableOutsideTheFile) {
@@ -135,14 +137,14 @@ TEST(IndexReader, TruncationKeepsWhatWasReadBeforeTheCut) {
     const std::int64_t names = built.NameTableOffset;
     // Records 0..i-1 read, and record i's data offset too, with no names yet.
     auto partRecord = [&](std::size_t i) {
-        TFileDataArray files = Partial(built.Index, i);
-        for (TFileData& f : files)
+        std::vector<TOwnedFileData> files = Partial(built.Index, i);
+        for (TOwnedFileData& f : files)
             f.FileName.clear();
         files[i].Offset = built.Index[i].Offset;
         return files;
     };
     auto namesUpTo = [&](std::size_t k) {
-        TFileDataArray files = built.Index;
+        std::vector<TOwnedFileData> files = built.Index;
         for (std::size_t i = k; i < files.size(); ++i)
             files[i].FileName.clear();
         return files;
@@ -156,7 +158,7 @@ TEST(IndexReader, TruncationKeepsWhatWasReadBeforeTheCut) {
     struct Cut {
         const char* Label;
         std::int64_t Length;
-        TFileDataArray Survivors;
+        std::vector<TOwnedFileData> Survivors;
     };
     const Cut cuts[] = {
         {"empty file", 0, {}},
@@ -181,7 +183,7 @@ TEST(IndexReader, TruncationKeepsWhatWasReadBeforeTheCut) {
         SCOPED_TRACE(cut.Label);
         const LoadedIndex loaded = LoadBytes(built.Bytes.left(cut.Length));
         EXPECT_EQ(loaded.Error, Messages::StreamReadError);
-        EXPECT_EQ(loaded.Files, cut.Survivors);
+        EXPECT_EQ(Owned(loaded.Files), cut.Survivors);
     }
 }
 
@@ -193,7 +195,7 @@ TEST(IndexReader, NameTableBeyondTheEndKeepsEveryRecordWithEmptyNames) {
     EXPECT_EQ(loaded.Error, Messages::StreamReadError);
     ASSERT_EQ(loaded.Files.size(), built.Index.size());
     for (std::size_t i = 0; i < built.Index.size(); ++i) {
-        EXPECT_EQ(loaded.Files[i].FileName, "");
+        EXPECT_EQ(loaded.Files.Name(loaded.Files[i]), u"");
         EXPECT_EQ(loaded.Files[i].Offset, built.Index[i].Offset);
         EXPECT_EQ(loaded.Files[i].OriginalSize, built.Index[i].OriginalSize);
     }
@@ -201,8 +203,8 @@ TEST(IndexReader, NameTableBeyondTheEndKeepsEveryRecordWithEmptyNames) {
 
 TEST(IndexReader, NameTableOffsetsOutsideTheFileLoadTheRecordsThenFailAsAShortRead) {
     const Fixture::Built built = Fixture::Build(Sample());
-    TFileDataArray recordsOnly = built.Index;
-    for (TFileData& entry : recordsOnly)
+    std::vector<TOwnedFileData> recordsOnly = built.Index;
+    for (TOwnedFileData& entry : recordsOnly)
         entry.FileName.clear();
     for (const std::int64_t offset :
          {std::numeric_limits<std::int64_t>::min(), std::int64_t{-2}, std::int64_t{-1},
@@ -212,7 +214,7 @@ TEST(IndexReader, NameTableOffsetsOutsideTheFileLoadTheRecordsThenFailAsAShortRe
         archive.NameTableOffset = offset;
         const LoadedIndex loaded = LoadBytes(Fixture::Build(archive).Bytes);
         EXPECT_EQ(loaded.Error, Messages::StreamReadError);
-        EXPECT_EQ(loaded.Files, recordsOnly);
+        EXPECT_EQ(Owned(loaded.Files), recordsOnly);
     }
 }
 

@@ -3,20 +3,48 @@
 #include "AsciiSearch.h"
 #include "IndexReader.h"
 #include "QtPrinters.h"
-#include "TNameDecoder.h"
 #include "TempFiles.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 
 namespace {
 
+// Entries whose names lie apart: stored last to first, so that each name is a run of its own.
 TFileDataArray Entries(std::initializer_list<const char16_t*> names) {
     TFileDataArray files;
-    for (const char16_t* name : names)
-        files.push_back({QString::fromUtf16(name), 0, 0, 0});
+    files.resize(names.size());
+    for (std::size_t i = names.size(); i-- > 0;) {
+        const QByteArray bytes = QString::fromUtf16(names.begin()[i]).toUtf8();
+        files[i].FileName = files.Names().Append(bytes.constData(), static_cast<std::uint16_t>(bytes.size()));
+    }
     return files;
+}
+
+QString NameOf(const TFileDataArray& files, const TFileData& entry) {
+    return files.Name(entry).toString();
+}
+
+// The names of a view, in its order, each checked to refer into files.
+QStringList Names(const TFileDataArray& files, const TFilterList& view) {
+    QStringList names;
+    for (PFileData entry : view) {
+        EXPECT_GE(entry, files.data());
+        EXPECT_LT(entry, files.data() + files.size());
+        names << NameOf(files, *entry);
+    }
+    return names;
+}
+
+// The names whose lowering contains the lowered search text: what every road must give.
+QStringList Defined(const TFileDataArray& files, const QString& search, const TCaseFolder& folder) {
+    QStringList names;
+    for (const TFileData& entry : files)
+        if (search.isEmpty() || folder.Lower(NameOf(files, entry)).contains(folder.Lower(search)))
+            names << NameOf(files, entry);
+    return names;
 }
 
 // Entries as the index reader leaves them: their names back to back in one block of text, where the
@@ -34,14 +62,7 @@ TFileDataArray ReaderLoaded(const std::vector<QByteArray>& names) {
 
 // The names the filter keeps, in the order it keeps them.
 QStringList Kept(const TFileDataArray& files, const QString& search, const QLocale& locale) {
-    const TCaseFolder folder(locale);
-    QStringList names;
-    for (PFileData entry : FilterEntries(files, search, folder)) {
-        EXPECT_GE(entry, files.data());
-        EXPECT_LT(entry, files.data() + files.size());
-        names << entry->FileName;
-    }
-    return names;
+    return Names(files, FilterEntries(files, search, TCaseFolder(locale)));
 }
 
 const QLocale English(QLocale::English, QLocale::UnitedStates);
@@ -76,8 +97,8 @@ TEST(NameFilter, SelectsNamesContainingTheTextRegardlessOfCaseInArchiveOrder) {
 }
 
 TEST(NameFilter, NothingLoadedGivesAnEmptyView) {
-    EXPECT_TRUE(Kept({}, "", English).isEmpty());
-    EXPECT_TRUE(Kept({}, "a", English).isEmpty());
+    EXPECT_TRUE(Kept(TFileDataArray(), "", English).isEmpty());
+    EXPECT_TRUE(Kept(TFileDataArray(), "a", English).isEmpty());
 }
 
 TEST(NameFilter, FoldsNonAsciiTextWithTheLocale) {
@@ -115,11 +136,7 @@ TEST(NameFilter, AsciiShortcutAgreesWithTheLocaleEverywhere) {
         const TCaseFolder folder(locale);
         for (const QString& search : searches) {
             SCOPED_TRACE((locale.name() + " / " + search).toStdString());
-            QStringList expected;
-            for (const TFileData& entry : files)
-                if (search.isEmpty() || folder.Lower(entry.FileName).contains(folder.Lower(search)))
-                    expected << entry.FileName;
-            EXPECT_EQ(Kept(files, search, locale), expected);
+            EXPECT_EQ(Kept(files, search, locale), Defined(files, search, folder));
         }
     }
 }
@@ -152,25 +169,20 @@ TEST(AsciiSearch, AgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
         names.push_back(name);
     }
     const TFileDataArray files = ReaderLoaded(names);
-    if (TNameDecoder::SharesBlocks) {
-        ASSERT_EQ(TAsciiSearch::RunLength(files), files.size()); // one run: the scan is used
-    }
+    ASSERT_EQ(TAsciiSearch::RunLength(files.Names(), {files.data(), files.size()}), files.size()); // one run
 
     int kept = 0;
     for (const QLocale& locale : {English, QLocale(QLocale::German)}) {
         const TCaseFolder caseFolder(locale);
         for (int round = 0; round < 300; ++round) {
-            const QString& source = files[random() % files.size()].FileName;
+            const QString source = NameOf(files, files[random() % files.size()]);
             QString search = source.mid(source.isEmpty() ? 0 : static_cast<qsizetype>(random() % source.size()),
                                         1 + static_cast<qsizetype>(random() % 5));
             if (search.isEmpty() || random() % 4 == 0)
                 search = QString(QChar(alphabet[random() % (sizeof alphabet - 1)])) + "B";
             if (random() % 2)
                 search = search.toUpper();
-            QStringList expected;
-            for (const TFileData& entry : files)
-                if (caseFolder.Lower(entry.FileName).contains(caseFolder.Lower(search)))
-                    expected << entry.FileName;
+            const QStringList expected = Defined(files, search, caseFolder);
             const QStringList actual = Kept(files, search, locale);
             kept += static_cast<int>(actual.size());
             ASSERT_EQ(actual, expected) << search.toStdString();
@@ -179,14 +191,12 @@ TEST(AsciiSearch, AgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
     EXPECT_GT(kept, 10000); // the table exercises matches, not only misses
 }
 
-// Names lie in their block each followed by a zero unit, so a search text holding one could match
-// across the end of one name into the next; names themselves may hold zero units too.
-TEST(NameFilter, ZeroUnitsMatchOnlyInsideOneName) {
+// Names lie in their block one right after the other, so a search text could match across the end
+// of one name into the next; names may hold zero units, and so may search texts.
+TEST(NameFilter, MatchesLieInsideOneNameWhateverItHolds) {
     const TFileDataArray files = ReaderLoaded({"folder\\xa", "b-file", QByteArray("dir\\a\0b.txt", 11), "A",
                                                QByteArray("\0lead", 5), QByteArray("trail\0", 6)});
-    if (TNameDecoder::SharesBlocks) {
-        ASSERT_EQ(TAsciiSearch::RunLength(files), files.size()); // one run: the scan is used
-    }
+    ASSERT_EQ(TAsciiSearch::RunLength(files.Names(), {files.data(), files.size()}), files.size()); // one run
 
     auto text = [](const char16_t* units, qsizetype size) { return QStringView(units, size).toString(); };
     const QString middle = text(u"dir\\a\0b.txt", 11);
@@ -204,10 +214,91 @@ TEST(NameFilter, ZeroUnitsMatchOnlyInsideOneName) {
         {"a letter then a zero", text(u"a\0", 2), {middle}},
         {"a zero then a letter", text(u"\0b", 2), {middle}},
         {"a zero at a name's start", text(u"\0L", 2), {leading}},
+        {"across two names", "xab", {}},
+        {"one unit across two names", "ab-", {}},
+        {"across a name's end into the next's zero", text(u"a\0l", 3), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         EXPECT_EQ(Kept(files, c.Search, English), c.Expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Typing on: each text is filtered by narrowing the view of the text before it wherever that is
+// allowed, and must give exactly the rows of a filter over every entry and of lowering every name.
+TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
+    const auto files = Entries({u"Models\\Armor.obj", u"ΟΣ.txt", u"ΟΣΑ.txt", u"θέσεις\\οσα", u"dir\\İstanbul",
+                                u"DIR\\Izmir", u"dır\\ılık", u"sound\\ARMORY.wav", u"", u"Straße", u"STRASSE"});
+    struct Case {
+        const char* Label;
+        const QLocale& Locale;
+        QStringList Typed; // each text replaces the one before
+    };
+    const QLocale greek(QLocale::Greek);
+    const Case cases[] = {
+        {"letters added", English, {"a", "ar", "arm", "armo", "armor", "armory"}},
+        {"added before and after", English, {"rm", "arm", "armo", "s\\armo"}},
+        {"letters taken away and added again", English, {"armo", "arm", "ar", "arx", "ar", "arm"}},
+        {"a text that matches nothing, then more", English, {"q", "qq", "q"}},
+        {"case changes nothing", English, {"ARM", "ArMoR", "armory"}},
+        // A final sigma: "ΟΣ" lowers to "ος", "ΟΣΑ" to "οσα", which does not contain it.
+        {"greek sigma", greek, {"Ο", "ΟΣ", "ΟΣΑ", "ΟΣ"}},
+        {"turkish dotted and dotless", Turkish, {"I", "DIR", "DIR\\I", "d", "dı", "dır"}},
+        {"sharp s", QLocale(QLocale::German), {"s", "ss", "ß", "straß", "STRASS"}},
+        {"from nothing", English, {"", "a", "", "ar"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const TCaseFolder folder(c.Locale);
+        TFilterList view;
+        std::optional<QString> viewText;
+        for (const QString& text : c.Typed) {
+            SCOPED_TRACE(text.toStdString());
+            if (viewText && CanNarrow(text, *viewText, folder))
+                NarrowEntries(files, text, folder, view);
+            else
+                view = FilterEntries(files, text, folder);
+            viewText = text;
+            EXPECT_EQ(Names(files, view), Names(files, FilterEntries(files, text, folder)));
+            EXPECT_EQ(Names(files, view), Defined(files, text, folder));
+        }
+    }
+    // The case is the one meant: the locale lowers a final sigma, so "ΟΣΑ" may not narrow "ΟΣ".
+    const TCaseFolder greekFolder(greek);
+    EXPECT_EQ(greekFolder.Lower("ΟΣ"), QStringView(u"ος"));
+    EXPECT_FALSE(CanNarrow("ΟΣΑ", "ΟΣ", greekFolder));
+    EXPECT_TRUE(CanNarrow("ΟΣ", "Ο", greekFolder));
+}
+
+// Narrowing over the reader's own layout: views with runs of consecutive entries, over names that
+// lie back to back, against the plain definition.
+TEST(NameFilter, NarrowingAgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
+    std::mt19937 random(99);
+    const char alphabet[] = "aAbBrRmM\\._";
+    std::vector<QByteArray> names;
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray name;
+        for (int n = static_cast<int>(random() % 24); n > 0; --n)
+            name += alphabet[random() % (sizeof alphabet - 1)];
+        if (!name.isEmpty() && random() % 10 == 0)
+            name.insert(static_cast<qsizetype>(random() % name.size()), "\xC3\xA4");
+        names.push_back(name);
+    }
+    const TFileDataArray files = ReaderLoaded(names);
+    const TCaseFolder folder(English);
+    for (int round = 0; round < 200; ++round) {
+        QString text(QChar(alphabet[random() % (sizeof alphabet - 1)]));
+        TFilterList view = FilterEntries(files, text, folder);
+        for (int grow = 0; grow < 4; ++grow) {
+            const QString added(QChar(alphabet[random() % (sizeof alphabet - 1)]));
+            text = random() % 2 ? text + added : added + text;
+            NarrowEntries(files, text, folder, view);
+            ASSERT_EQ(Names(files, view), Defined(files, text, folder)) << text.toStdString();
+        }
     }
 }
 

@@ -42,12 +42,17 @@ LoadedIndex Load(const QString& path) {
     return LoadIndex(path, SmallBudget);
 }
 
+struct Outcome {
+    std::string Error;
+    std::vector<TOwnedFileData> Files;
+};
+
 // What the reader must leave for the reference archive cut after `length` bytes: the format's own
 // field positions, read in order, each field stored as soon as it is complete.
-LoadedIndex Expected(const Fixture::Built& built, std::int64_t length) {
+Outcome Expected(const Fixture::Built& built, std::int64_t length) {
     if (length >= built.Bytes.size())
         return {"", built.Index};
-    LoadedIndex outcome{std::string(Messages::StreamReadError), {}};
+    Outcome outcome{std::string(Messages::StreamReadError), {}};
     if (length < 16) // magic, version, type, count
         return outcome;
     const std::size_t count = built.Index.size();
@@ -82,10 +87,10 @@ TEST(Reliability, EveryCutOfAnArchiveGivesExactlyWhatTheFormatAllows) {
     const QString path = folder.Path("cut.btdx");
     for (qsizetype length = 0; length <= built.Bytes.size(); ++length) { // every cut, and the whole file
         Fixture::WriteFile(path, built.Bytes.left(length));
-        const LoadedIndex expected = Expected(built, length);
+        const Outcome expected = Expected(built, length);
         const LoadedIndex actual = Load(path);
         ASSERT_EQ(actual.Error, expected.Error) << "cut at " << length;
-        ASSERT_EQ(actual.Files, expected.Files) << "cut at " << length;
+        ASSERT_EQ(Owned(actual.Files), expected.Files) << "cut at " << length;
     }
 }
 
@@ -122,7 +127,7 @@ TEST(Reliability, MutatedArchivesEndInADefinedOutcome) {
         ASSERT_TRUE(loaded.Error.empty() || loadMessages.count(loaded.Error)) << loaded.Error << " in round " << round;
         ++outcomes[loaded.Error.empty() ? "loaded" : loaded.Error];
         for (const TFileData& entry : loaded.Files) {
-            TFileData bounded = entry;
+            TOwnedFileData bounded = loaded.Files.Owned(entry);
             bounded.OriginalSize =
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.OriginalSize) % (1u << 20));
             const std::string error = ErrorOf([&] { ExtractEntry(path, bounded, "/dev/null"); });
@@ -159,7 +164,7 @@ TEST(Reliability, FailuresLeaveNoDescriptorOpenAndNoInflaterBehind) {
     corrupt[static_cast<qsizetype>(built.Index[2].Offset)] = 0; // not a zlib header
     const QString damaged = folder.Path("damaged.btdx");
     Fixture::WriteFile(damaged, corrupt);
-    TFileData tooLong = built.Index[2];
+    TOwnedFileData tooLong = built.Index[2];
     tooLong.OriginalSize = 1 << 20;
 
     // The message each failure path ends with.
@@ -226,9 +231,10 @@ TEST(Reliability, ArchivesBeyondFourGibibytesAreListedAndExtracted) {
     const LoadedIndex loaded = Load(path);
     ASSERT_EQ(loaded.Error, "");
     ASSERT_EQ(loaded.Files.size(), 1u);
-    EXPECT_EQ(loaded.Files[0].FileName, "far\\away.bin");
-    EXPECT_EQ(loaded.Files[0].Offset, far);
-    ExtractEntry(path, loaded.Files[0], folder.Path("out"));
+    const TOwnedFileData entry = loaded.Files.Owned(loaded.Files[0]);
+    EXPECT_EQ(entry.FileName, "far\\away.bin");
+    EXPECT_EQ(entry.Offset, far);
+    ExtractEntry(path, entry, folder.Path("out"));
     EXPECT_TRUE(Fixture::ReadFile(folder.Path("out")) == content);
 }
 

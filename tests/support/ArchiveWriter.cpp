@@ -68,7 +68,7 @@ Built Build(const Archive& archive) {
     std::vector<QByteArray> stored;
     for (const Entry& entry : archive.Entries) {
         stored.push_back(StoredBytes(entry));
-        TFileData expected;
+        TOwnedFileData expected;
         expected.FileName = ExpectedName(entry.Name);
         expected.Offset = entry.Offset.value_or(built.RecordsEnd + data.size());
         expected.CompressedSize =
@@ -85,7 +85,7 @@ Built Build(const Archive& archive) {
     out.append(archive.Type);
     Append<std::int32_t>(out, archive.Count.value_or(static_cast<std::int32_t>(count)));
     Append<std::int64_t>(out, built.NameTableOffset);
-    for (const TFileData& record : built.Index) {
+    for (const TOwnedFileData& record : built.Index) {
         for (std::uint32_t unused : {0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u})
             Append<std::uint32_t>(out, unused);
         Append<std::int64_t>(out, record.Offset);

@@ -35,8 +35,8 @@ struct Archive {
 
 struct Built {
     QByteArray Bytes;
-    TFileDataArray Index;        // what the reader must produce for the whole file
-    std::int64_t RecordsEnd = 0; // offset just past the last record
+    std::vector<TOwnedFileData> Index; // what the reader must produce for the whole file
+    std::int64_t RecordsEnd = 0;       // offset just past the last record
     std::int64_t NameTableOffset = 0;
 };
 

@@ -18,7 +18,7 @@ inline void PrintTo(const QStringList& list, std::ostream* out) {
     *out << '}';
 }
 
-inline void PrintTo(const TFileData& entry, std::ostream* out) {
+inline void PrintTo(const TOwnedFileData& entry, std::ostream* out) {
     *out << "{\"" << entry.FileName.toStdString() << "\", " << entry.Offset << ", " << entry.CompressedSize << ", "
          << entry.OriginalSize << '}';
 }

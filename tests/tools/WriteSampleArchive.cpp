@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         return 1;
     QTextStream out(&rows);
     for (std::size_t i = 0; i < built.Index.size(); ++i) {
-        const TFileData& e = built.Index[i];
+        const TOwnedFileData& e = built.Index[i];
         out << e.FileName << '\t' << Hex(static_cast<std::uint64_t>(e.Offset)) << '\t'
             << Hex(static_cast<std::uint32_t>(e.CompressedSize)) << '\t'
             << Hex(static_cast<std::uint32_t>(e.OriginalSize)) << '\n';

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -444,7 +445,7 @@ TEST_F(MainWindow, MemoryRunningOutWhileOpeningLeavesNoRowOfTheReleasedEntries) 
 
     std::vector<ShownBox> boxes;
     {
-        TMappingFaults faults(1); // the entries get their memory, the list's view of them does not
+        TMappingFaults faults(2); // the entries and their names get their memory, the list's view does not
         boxes = Drop({largePath});
         EXPECT_GT(faults.Refused(), 0);
     }
@@ -454,8 +455,30 @@ TEST_F(MainWindow, MemoryRunningOutWhileOpeningLeavesNoRowOfTheReleasedEntries) 
     List->viewport()->repaint();
 
     Type("entry-59999"); // with memory back, the entries that were read can be listed
-    EXPECT_EQ(Names().size(), 11);
+    ASSERT_EQ(Names().size(), 11);
     EXPECT_EQ(Names().first(), "entry-59999");
+}
+
+// Text that left the archive state lives on its own: a row's text, and the entry that Save As
+// keeps while its dialog runs, stay whole when another archive is opened meanwhile (under the
+// sanitizers, text still borrowed from the released names would be reported). The entry is
+// saved from the archive it was taken from.
+TEST_F(MainWindow, WhatSaveAsAndTheRowsTookOutlivesTheEntries) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    const QString row = List->model()->index(0, 0).data().toString();
+    Fixture::Archive other;
+    other.Entries = {{"another-archive-entirely.bin", "other"}};
+    const QString otherPath = WriteArchive("other.btdx", other);
+    SelectRow(1);
+    // Runs inside the dialog's event loop, before the dialog is answered.
+    QTimer::singleShot(0, &Form, [&] { Form.OpenFile(otherPath); });
+    const Answered answers = SaveSelected(Folder.Path("kept.bin"));
+    ASSERT_EQ(answers.Dialogs.size(), 1u);
+    EXPECT_EQ(answers.Dialogs[0].SuggestedName, "sky.png");
+    EXPECT_TRUE(answers.Boxes.empty());
+    EXPECT_TRUE(Fixture::ReadFile(Folder.Path("kept.bin")) == Sample().Entries[1].Content);
+    EXPECT_EQ(row, "models\\armor\\helmet.obj");
+    EXPECT_EQ(Names(), QStringList{"another-archive-entirely.bin"});
 }
 
 TEST_F(MainWindow, SavingOverAnExistingFileAsksFirst) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringDecoder>
+#include <QStringView>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Where one name lies in its store: a position and a length in UTF-16 units, eight bytes in all.
+// A name of the format is at most 65,535 bytes, and decodes to at most as many units.
+struct TNameRef {
+    std::uint64_t Start : 48 = 0;
+    std::uint64_t Length : 16 = 0;
+};
+
+// The UTF-16 text of an archive's names, in a few large blocks rather than an allocation per name:
+// a million names cost a handful of allocations. Each name follows the one before it, so that the
+// names of a block are one run of text (the name filter scans them as one); a name never spans two
+// blocks. The store owns the text; a TNameRef and the views made of it are valid while the store
+// lives, and a move keeps them valid.
+class TNameStore {
+public:
+    TNameStore() = default;
+    TNameStore(TNameStore&&) noexcept = default;
+    TNameStore& operator=(TNameStore&&) noexcept = default;
+
+    // How much text the names are expected to need: the first block is made that size, up to the
+    // usual block size, so that a small archive takes a small block.
+    void Expect(std::size_t units) noexcept { FExpectedUnits = units; }
+
+    // Decodes a name as stored (the system's 8-bit encoding, which is UTF-8 here) and appends its
+    // text. Bytes that are not valid UTF-8 become U+FFFD, the same way for every name, and a
+    // byte-order mark is a character like any other, at the start of a name too. count is at
+    // most 65,535. Throws EOutOfMemory ("メモリが足りません") when a block cannot be allocated.
+    TNameRef Append(const char* bytes, std::uint16_t count);
+
+    QStringView View(TNameRef name) const noexcept { return {Units(name), static_cast<qsizetype>(name.Length)}; }
+    const char16_t* Units(TNameRef name) const noexcept {
+        return name.Length == 0 ? nullptr : FBlocks[name.Start >> OffsetBits].Text.get() + (name.Start & OffsetMask);
+    }
+
+    // The memory the store holds, for the memory figures.
+    std::size_t CapacityUnits() const noexcept;
+
+private:
+    // A position is a block's number above its offset in the block.
+    static constexpr int OffsetBits = 24;
+    static constexpr std::uint64_t OffsetMask = (std::uint64_t{1} << OffsetBits) - 1;
+    static constexpr std::size_t BlockUnits = std::size_t{1} << OffsetBits; // 32 MiB of text
+
+    struct TFreeBlock {
+        std::size_t Units;
+        void operator()(char16_t* text) const noexcept;
+    };
+    struct TBlock {
+        std::unique_ptr<char16_t[], TFreeBlock> Text;
+        std::size_t Used = 0;
+        std::size_t Capacity() const noexcept { return Text.get_deleter().Units; }
+    };
+
+    char16_t* Room(std::size_t units);
+    void StartBlock(std::size_t units);
+
+    std::vector<TBlock> FBlocks;
+    std::size_t FExpectedUnits = 0;
+    QStringDecoder FDecoder{QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+};
