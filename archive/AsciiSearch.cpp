@@ -1,12 +1,27 @@
 #include "AsciiSearch.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+// The scan goes in two passes over a window of a run's text. The first marks, one bit a unit, where
+// the needle may start (its first unit there and its last unit where it would end) and where a
+// unit lies outside ASCII; it runs straight through the text, sixteen units a step, without a
+// branch on what it finds. The second takes the chunk's names one by one and asks the marks inside
+// each: most names hold no mark, or their first mark settles them, so the branches it takes are
+// the predictable ones. A window is small enough for its marks to stay in the nearest cache, and
+// holds whole names.
+
 namespace {
+
+constexpr std::size_t Step = 16;
+constexpr std::size_t ChunkUnits = std::size_t{1} << 16; // no name is longer
+constexpr std::size_t StepsPerChunk = ChunkUnits / Step;
 
 char16_t LowerAscii(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? char16_t(c | 0x20) : c;
@@ -21,168 +36,183 @@ bool Named(const TFileData& entry) {
     return entry.FileName.Length != 0;
 }
 
-// Walks the entries of a run in step with a scan that only moves forward through its memory.
-class TRunCursor {
-public:
-    TRunCursor(const TNameStore& names, std::span<const TFileData> entries) : FNames(names), FEntries(entries) {}
+// One bit a unit of a window, sixteen to an element, read 64 at a time.
+struct TMarks {
+    std::array<std::uint16_t, StepsPerChunk + 4> Steps;
 
-    // Moves to the entry whose name holds the unit at p; false when p lies in no name.
-    bool MoveTo(const char16_t* p) {
-        while (FIndex < FEntries.size() && (!Named(FEntries[FIndex]) || p >= End()))
-            ++FIndex;
-        return FIndex < FEntries.size() && p >= FNames.Units(FEntries[FIndex].FileName);
-    }
-    std::size_t Index() const { return FIndex; }
-    const char16_t* End() const {
-        const TNameRef name = FEntries[FIndex].FileName;
-        return FNames.Units(name) + name.Length;
+    std::uint64_t Word(std::size_t word) const noexcept {
+        std::uint64_t bits;
+        std::memcpy(&bits, Steps.data() + 4 * word, sizeof bits); // little-endian: unit order
+        return bits;
     }
 
-private:
-    const TNameStore& FNames;
-    std::span<const TFileData> FEntries;
-    std::size_t FIndex = 0;
+    // The marks of [from, to), to > from, as successive words; calls visit(unit) for each mark in
+    // order until it returns true, and returns whether one did.
+    template <class F>
+    bool Visit(std::size_t from, std::size_t to, F visit) const noexcept {
+        std::size_t word = from / 64;
+        const std::size_t lastWord = (to - 1) / 64;
+        std::uint64_t bits = Word(word) & (~std::uint64_t{0} << (from % 64));
+        for (;;) {
+            if (word == lastWord)
+                bits &= ~std::uint64_t{0} >> (63 - (to - 1) % 64);
+            for (; bits != 0; bits &= bits - 1)
+                if (visit(word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))))
+                    return true;
+            if (word == lastWord)
+                return false;
+            bits = Word(++word);
+        }
+    }
+
+    // Whether [from, to), to > from, holds a mark: for a range of two words at most, whatever
+    // their marks, without a branch.
+    bool Any(std::size_t from, std::size_t to) const noexcept {
+        const std::size_t first = from / 64;
+        const std::size_t last = (to - 1) / 64;
+        if (last > first + 1)
+            return Visit(from, to, [](std::size_t) { return true; });
+        const std::uint64_t lowMask = ~std::uint64_t{0} << (from % 64);
+        const std::uint64_t highMask = ~std::uint64_t{0} >> (63 - (to - 1) % 64);
+        // One word: both masks on it. Two: each on its own.
+        const std::uint64_t oneWord = -static_cast<std::uint64_t>(first == last);
+        const std::uint64_t low = Word(first) & lowMask & (highMask | ~oneWord);
+        const std::uint64_t high = Word(last) & highMask & ~oneWord;
+        return (low | high) != 0;
+    }
 };
 
 } // namespace
 
+// The marks of text[Start, End).
+struct TAsciiSearch::TWindow {
+    std::size_t Start = 0;
+    std::size_t End = 0;
+    TMarks Starts;
+    TMarks Foreign;
+    bool AnyForeign = false;
+};
+
 TAsciiSearch::TAsciiSearch(QStringView foldedNeedle) noexcept
-    : FNeedle(reinterpret_cast<const char16_t*>(foldedNeedle.data())), FLength(foldedNeedle.size()),
-      FFirst(FNeedle[0]) {}
+    : FNeedle(reinterpret_cast<const char16_t*>(foldedNeedle.data())), FLength(foldedNeedle.size()), FFirst(FNeedle[0]),
+      FLast(FNeedle[FLength - 1]) {}
 
-std::size_t TAsciiSearch::RunLength(const TNameStore& names, std::span<const TFileData> entries) noexcept {
-    const char16_t* end = nullptr;
-    std::size_t i = 0;
-    for (; i < entries.size(); ++i) {
-        const TNameRef name = entries[i].FileName;
-        if (name.Length == 0)
-            continue;
-        if (end != nullptr && names.Units(name) != end)
-            break;
-        end = names.Units(name) + name.Length;
-    }
-    return std::max<std::size_t>(i, 1);
+// The units between the first and the last, a start's first and last having matched.
+bool TAsciiSearch::MatchesAt(const char16_t* p) const noexcept {
+    for (qsizetype i = 1; i + 1 < FLength; ++i)
+        if (LowerAscii(p[i]) != FNeedle[i])
+            return false;
+    return true;
 }
 
-void TAsciiSearch::FindInRun(const TNameStore& names, std::span<const TFileData> entries,
-                             std::span<TAsciiMatch> results) const noexcept {
-#if defined(__SSE2__)
-    if (FLength == 1) {
-        FindUnitInRun(names, entries, results);
-        return;
-    }
-#endif
-    std::fill(results.begin(), results.end(), TAsciiMatch::NotFound);
-    const auto first = std::find_if(entries.begin(), entries.end(), Named);
-    if (first == entries.end())
-        return;
-    const auto last = std::find_if(entries.rbegin(), entries.rend(), Named);
-    const char16_t* const begin = names.Units(first->FileName);
-    const char16_t* const end = names.Units(last->FileName) + last->FileName.Length;
-
-    TRunCursor cursor(names, entries);
-    // Candidates before this point need no look: their name is decided already.
-    const char16_t* decidedUntil = begin;
-    // A unit outside ASCII sends its name to the locale; a candidate start is checked in full
-    // against its own name.
-    auto nonAsciiAt = [&](const char16_t* p) {
-        if (cursor.MoveTo(p)) {
-            results[cursor.Index()] = TAsciiMatch::NotAscii;
-            decidedUntil = cursor.End();
-        }
-    };
-    auto candidateAt = [&](const char16_t* p) {
-        if (p < decidedUntil || !cursor.MoveTo(p) || p + FLength > cursor.End())
-            return;
-        for (qsizetype i = 1; i < FLength; ++i)
-            if (LowerAscii(p[i]) != FNeedle[i])
-                return;
-        results[cursor.Index()] = TAsciiMatch::Found;
-        decidedUntil = cursor.End();
-    };
-
-    const char16_t* p = begin;
-#if defined(__SSE2__)
-    // Eight units a step; where the needle has two units, a start needs both to fit.
-    const qsizetype lookahead = FLength > 1 ? 1 : 0;
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i wantFirst = _mm_set1_epi16(static_cast<short>(FFirst));
-    const __m128i firstBit = _mm_set1_epi16(static_cast<short>(CaseBit(FFirst)));
-    const __m128i wantSecond = _mm_set1_epi16(static_cast<short>(FNeedle[1]));
-    const __m128i secondBit = _mm_set1_epi16(static_cast<short>(CaseBit(FNeedle[1])));
-    for (; end - p >= 8 + lookahead; p += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(
-                                     _mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128()))) &
-                                 0x5555u;
-        __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(units, firstBit), wantFirst);
-        if (lookahead) {
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-            hits = _mm_and_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(next, secondBit), wantSecond));
-        }
-        unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(hits)) & 0x5555u;
-        if (decidedUntil > p)
-            candidates &= ~0u << (2 * std::min<std::ptrdiff_t>(8, decidedUntil - p));
-        // One bit a unit; in position order, so the cursor only moves forward.
-        for (unsigned events = outside | candidates; events != 0; events &= events - 1) {
-            const unsigned bit = events & (0u - events);
-            const char16_t* at = p + __builtin_ctz(bit) / 2;
-            if (outside & bit)
-                nonAsciiAt(at);
-            else
-                candidateAt(at);
-        }
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p >= 0x80)
-            nonAsciiAt(p);
-        else if (LowerAscii(*p) == FFirst)
-            candidateAt(p);
-    }
-}
-
-#if defined(__SSE2__)
-// A one-unit needle is found wherever it occurs, so there is nothing to check but its presence:
-// each name is reduced to two flags (the unit occurs, a unit is outside ASCII) without branching
-// on what it holds. Its last step may read past the name into the run, masked off.
-void TAsciiSearch::FindUnitInRun(const TNameStore& names, std::span<const TFileData> entries,
-                                 std::span<TAsciiMatch> results) const noexcept {
-    alignas(16) static constexpr unsigned short LaneMasks[16] = {
-        0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0};
-    const auto last = std::find_if(entries.rbegin(), entries.rend(), Named);
-    const char16_t* const end = last == entries.rend() ? nullptr : names.Units(last->FileName) + last->FileName.Length;
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i wantFirst = _mm_set1_epi16(static_cast<short>(FFirst));
-    const __m128i firstBit = _mm_set1_epi16(static_cast<short>(CaseBit(FFirst)));
-    for (std::size_t k = 0; k < entries.size(); ++k) {
+std::size_t TAsciiSearch::FindInRun(const TNameStore& names, std::span<const TFileData> entries,
+                                    std::span<TAsciiMatch> results) const noexcept {
+    std::size_t k = 0;
+    while (k < entries.size() && !Named(entries[k]))
+        results[k++] = TAsciiMatch::NotFound;
+    if (k == entries.size())
+        return std::max<std::size_t>(k, 1);
+    // The run lies inside one block: the text up to the block's end may be read.
+    const TNameRef firstName = entries[k].FileName;
+    const char16_t* const text = names.Units(firstName);
+    const auto textUnits = static_cast<std::size_t>(names.BlockEnd(firstName) - text);
+    std::uint64_t next = firstName.Start; // where a name that follows would start
+    std::size_t offset = 0;               // of the next name in text
+    TWindow window;
+    for (; k < entries.size(); ++k) {
         const TNameRef name = entries[k].FileName;
-        const char16_t* text = names.Units(name);
-        const qsizetype size = name.Length;
-        __m128i any = _mm_setzero_si128();
-        __m128i hit = _mm_setzero_si128();
-        qsizetype i = 0;
-        for (; i + 8 <= size; i += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            any = _mm_or_si128(any, units);
-            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_or_si128(units, firstBit), wantFirst));
+        if (name.Length == 0) {
+            results[k] = TAsciiMatch::NotFound;
+            continue;
         }
-        if (i < size && text + i + 8 <= end) {
-            const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(LaneMasks + 8 - (size - i)));
-            const __m128i units = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), lanes);
-            any = _mm_or_si128(any, units);
-            hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(units, firstBit), wantFirst), lanes));
-            i = size;
+        if (name.Start != next)
+            break;
+        // A window starts at a name and holds it whole, since no name is longer than a window.
+        if (offset + name.Length > window.End)
+            Mark(text, offset, std::min(textUnits, offset + ChunkUnits), window);
+        results[k] = Classify(text, window, offset, name.Length);
+        offset += name.Length;
+        next += name.Length;
+    }
+    return k;
+}
+
+// The first pass over text[from, to).
+void TAsciiSearch::Mark(const char16_t* whole, std::size_t from, std::size_t to, TWindow& window) const noexcept {
+    window.Start = from;
+    window.End = to;
+    const char16_t* const text = whole + from;
+    const std::size_t units = to - from;
+    TMarks& starts = window.Starts;
+    TMarks& foreign = window.Foreign;
+    bool& anyForeign = window.AnyForeign;
+    anyForeign = false;
+    // A step reads up to the needle's length past itself, which must stay inside the window (a
+    // match never leaves its name); the steps near its end are marked unit by unit.
+    const std::size_t reach = static_cast<std::size_t>(FLength) - 1;
+    const std::size_t steps = (units + Step - 1) / Step;
+    std::size_t step = 0;
+#if defined(__SSE2__)
+    // Sixteen units narrowed to sixteen bytes: an ASCII unit is its own byte, and a needle's unit
+    // outside ASCII is compared as a byte no ASCII unit has. What the units outside ASCII become
+    // does not matter: they send their names to the locale, whatever was marked in them.
+    const auto load = [](const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto byteOf = [](char16_t unit) { return static_cast<char>(unit < 0x80 ? unit : 0x80); };
+    const __m128i wantFirst = _mm_set1_epi8(byteOf(FFirst));
+    const __m128i firstBit = _mm_set1_epi8(static_cast<char>(CaseBit(FFirst)));
+    const __m128i wantLast = _mm_set1_epi8(byteOf(FLast));
+    const __m128i lastBit = _mm_set1_epi8(static_cast<char>(CaseBit(FLast)));
+    __m128i seen = _mm_setzero_si128(); // every unit, or-ed: units outside ASCII are rare
+    for (; step < steps && step * Step + Step + reach <= units; ++step) {
+        const char16_t* p = text + step * Step;
+        const __m128i a = load(p);
+        const __m128i b = load(p + 8);
+        seen = _mm_or_si128(seen, _mm_or_si128(a, b));
+        __m128i hits = _mm_cmpeq_epi8(_mm_or_si128(_mm_packus_epi16(a, b), firstBit), wantFirst);
+        if (reach > 0) {
+            const __m128i last = _mm_packus_epi16(load(p + reach), load(p + 8 + reach));
+            hits = _mm_and_si128(hits, _mm_cmpeq_epi8(_mm_or_si128(last, lastBit), wantLast));
         }
-        bool found = _mm_movemask_epi8(hit) != 0;
-        char16_t rest = 0;
-        for (; i < size; ++i) {
-            rest |= text[i];
-            found = found || LowerAscii(text[i]) == FFirst;
+        starts.Steps[step] = static_cast<std::uint16_t>(_mm_movemask_epi8(hits));
+    }
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    anyForeign = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(seen, high), _mm_setzero_si128())) != 0xFFFF;
+#endif
+    for (; step < steps; ++step) {
+        std::uint16_t startBits = 0;
+        for (std::size_t i = 0; i < Step && step * Step + i < units; ++i) {
+            const std::size_t at = step * Step + i;
+            const bool fits = at + reach < units;
+            startBits |= static_cast<std::uint16_t>(
+                (fits && LowerAscii(text[at]) == FFirst && LowerAscii(text[at + reach]) == FLast) << i);
+            anyForeign = anyForeign || text[at] >= 0x80;
         }
-        const __m128i outside = _mm_and_si128(any, high);
-        const bool ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) == 0xFFFF && rest < 0x80;
-        results[k] = !ascii ? TAsciiMatch::NotAscii : found ? TAsciiMatch::Found : TAsciiMatch::NotFound;
+        starts.Steps[step] = startBits;
+    }
+    // Where they are, when there are any.
+    for (std::size_t marked = 0; anyForeign && marked < steps; ++marked) {
+        std::uint16_t outside = 0;
+        for (std::size_t i = 0; i < Step && marked * Step + i < units; ++i)
+            outside |= static_cast<std::uint16_t>((text[marked * Step + i] >= 0x80) << i);
+        foreign.Steps[marked] = outside;
     }
 }
-#endif
+
+// The second pass, for the name of length units at text[offset].
+TAsciiMatch TAsciiSearch::Classify(const char16_t* whole, const TWindow& window, std::size_t offset,
+                                   std::size_t length) const noexcept {
+    const std::size_t start = offset - window.Start;
+    const std::size_t end = start + length;
+    if (window.AnyForeign && window.Foreign.Any(start, end))
+        return TAsciiMatch::NotAscii;
+    if (length < static_cast<std::size_t>(FLength))
+        return TAsciiMatch::NotFound;
+    // A start must leave the needle room inside the name. Where the needle has no middle, its
+    // first and last units are the whole of it.
+    const std::size_t lastStart = end - static_cast<std::size_t>(FLength) + 1;
+    const char16_t* const text = whole + window.Start;
+    const bool found =
+        window.Starts.Any(start, lastStart) &&
+        (FLength <= 2 || window.Starts.Visit(start, lastStart, [&](std::size_t at) { return MatchesAt(text + at); }));
+    return found ? TAsciiMatch::Found : TAsciiMatch::NotFound;
+}

@@ -16,6 +16,10 @@ constexpr std::size_t HeaderTagSize = 4;
 constexpr std::int64_t LeadingSkip = 4;
 constexpr int LeadingSkipCount = 4;
 constexpr std::int64_t TrailingSkip = 4;
+constexpr std::size_t RecordSize = 36;
+constexpr std::size_t OffsetField = 16;
+constexpr std::size_t CompressedSizeField = 24;
+constexpr std::size_t OriginalSizeField = 28;
 
 void ExpectTag(TFileStream& stream, const char (&tag)[HeaderTagSize + 1]) {
     std::array<char, HeaderTagSize> bytes{};
@@ -36,14 +40,28 @@ void SizeEntries(TFileDataArray& files, std::int32_t count, std::uint64_t memory
     }
 }
 
+// Field by field, each stored as soon as it is read: a record cut short keeps what it holds.
+void ReadRecordByFields(TFileStream& stream, TFileData& entry) {
+    for (int i = 0; i < LeadingSkipCount; ++i)
+        stream.Seek(LeadingSkip, TSeekOrigin::Current);
+    entry.Offset = ReadInt64(stream);
+    entry.CompressedSize = ReadInt32(stream);
+    entry.OriginalSize = ReadInt32(stream);
+    stream.Seek(TrailingSkip, TSeekOrigin::Current);
+}
+
 void ReadRecords(TFileStream& stream, TFileDataArray& files) {
+    AnsiString spare;
     for (TFileData& entry : files) {
-        for (int i = 0; i < LeadingSkipCount; ++i)
-            stream.Seek(LeadingSkip, TSeekOrigin::Current);
-        entry.Offset = ReadInt64(stream);
-        entry.CompressedSize = ReadInt32(stream);
-        entry.OriginalSize = ReadInt32(stream);
-        stream.Seek(TrailingSkip, TSeekOrigin::Current);
+        // A whole record in the bytes read ahead is taken in one step.
+        if (stream.Buffered() < RecordSize) {
+            ReadRecordByFields(stream, entry);
+            continue;
+        }
+        const char* record = stream.ReadInPlace(RecordSize, spare);
+        entry.Offset = qFromLittleEndian<std::int64_t>(record + OffsetField);
+        entry.CompressedSize = qFromLittleEndian<std::int32_t>(record + CompressedSizeField);
+        entry.OriginalSize = qFromLittleEndian<std::int32_t>(record + OriginalSizeField);
     }
 }
 

@@ -2,8 +2,9 @@
 
 #include "AsciiSearch.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
-#include <vector>
 
 namespace {
 
@@ -21,24 +22,23 @@ public:
     TNameMatcher(const TFileDataArray& files, const QString& foldedNeedle, const TCaseFolder& folder)
         : FFiles(files), FNeedle(foldedNeedle), FFolder(folder), FAscii(foldedNeedle) {}
 
-    // Calls keep(i) for each entry i of run (consecutive entries of files) whose name matches, in
-    // order; returns how many entries from the start of run it decided (at least one).
-    template <class Keep>
-    std::size_t Match(std::span<const TFileData> run, Keep keep) {
+    // Writes to out the places of the entries of run (consecutive entries of files, the first of
+    // them at place first) whose names match, in order, and moves out past them; returns how many
+    // entries from the start of run it decided (at least one).
+    std::size_t Match(std::span<const TFileData> run, PFileData first, PFileData*& out) {
         if (!FFolder.LowersAsciiPlainly()) {
-            if (LocaleNameContains(FFiles.Name(run[0]), FNeedle, FFolder))
-                keep(0);
+            *out = first;
+            out += LocaleNameContains(FFiles.Name(run[0]), FNeedle, FFolder);
             return 1;
         }
-        const std::size_t length = TAsciiSearch::RunLength(FFiles.Names(), run);
-        FResults.resize(length);
-        FAscii.FindInRun(FFiles.Names(), run.first(length), FResults);
+        const std::size_t length = FAscii.FindInRun(FFiles.Names(), run.first(std::min(run.size(), Batch)), FResults);
         for (std::size_t i = 0; i < length; ++i) {
-            const bool kept =
-                FResults[i] == TAsciiMatch::Found ||
-                (FResults[i] == TAsciiMatch::NotAscii && LocaleNameContains(FFiles.Name(run[i]), FNeedle, FFolder));
-            if (kept)
-                keep(i);
+            bool kept = FResults[i] == TAsciiMatch::Found;
+            if (FResults[i] == TAsciiMatch::NotAscii) [[unlikely]]
+                kept = LocaleNameContains(FFiles.Name(run[i]), FNeedle, FFolder);
+            // Written whether kept or not, and passed over when not: no branch on what matched.
+            *out = first + static_cast<PFileData>(i);
+            out += kept;
         }
         return length;
     }
@@ -48,27 +48,30 @@ private:
     const QString& FNeedle;
     const TCaseFolder& FFolder;
     TAsciiSearch FAscii;
-    std::vector<TAsciiMatch> FResults;
+    // Runs are classified a batch at a time, into a few pages that stay in the nearest cache.
+    static constexpr std::size_t Batch = 4096;
+    std::array<TAsciiMatch, Batch> FResults;
 };
 
 } // namespace
 
-TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder) {
-    TFilterList view;
-    // Room for every entry up front: pages that no match reaches are never touched.
-    view.reserve(files.size());
+TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder,
+                          TFilterList spare) {
+    TFilterList view = std::move(spare);
+    // Room for every entry, written as matches come: pages that no match reaches are never touched.
+    view.resize(files.size());
+    PFileData* out = view.data();
     const QString foldedNeedle = folder.Lower(searchText);
     if (foldedNeedle.isEmpty()) {
-        for (const TFileData& entry : files)
-            view.push_back(&entry);
-        return view;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            *out++ = static_cast<PFileData>(i);
+    } else {
+        TNameMatcher matcher(files, foldedNeedle, folder);
+        const std::span<const TFileData> all(files.data(), files.size());
+        for (std::size_t start = 0; start < all.size();)
+            start += matcher.Match(all.subspan(start), static_cast<PFileData>(start), out);
     }
-    TNameMatcher matcher(files, foldedNeedle, folder);
-    const std::span<const TFileData> all(files.data(), files.size());
-    for (std::size_t start = 0; start < all.size();) {
-        const PFileData first = &all[start];
-        start += matcher.Match(all.subspan(start), [&](std::size_t i) { view.push_back(first + i); });
-    }
+    view.resize(static_cast<std::size_t>(out - view.data()));
     return view;
 }
 
@@ -83,15 +86,15 @@ void NarrowEntries(const TFileDataArray& files, const QString& searchText, const
     if (foldedNeedle.isEmpty())
         return;
     TNameMatcher matcher(files, foldedNeedle, folder);
-    // The entries kept move to the front; the runs are the stretches of view that are consecutive
-    // entries of files.
-    std::size_t kept = 0;
+    // The entries kept move to the front, written behind what is still to be read; the runs are
+    // the stretches of view that are consecutive entries of files.
+    PFileData* out = view.data();
     for (std::size_t k = 0; k < view.size();) {
         std::size_t consecutive = 1;
         while (k + consecutive < view.size() && view[k + consecutive] == view[k] + consecutive)
             ++consecutive;
         const PFileData first = view[k];
-        k += matcher.Match(std::span(first, consecutive), [&](std::size_t i) { view[kept++] = first + i; });
+        k += matcher.Match(std::span(files.data() + first, consecutive), first, out);
     }
-    view.resize(kept);
+    view.resize(static_cast<std::size_t>(out - view.data()));
 }

@@ -5,12 +5,14 @@
 
 #include <QString>
 
-// The filtered view of an archive: references to the entries whose name contains searchText,
+// The filtered view of an archive: the places of the entries whose name contains searchText,
 // both lowered by folder, compared as plain UTF-16 code units, in archive order. An empty
 // searchText selects every entry; searchText is taken as it is (a text of spaces is a search for
-// spaces). Names are lowered anew on every call; no folded copy of them is kept. Throws
-// std::bad_alloc.
-TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder);
+// spaces). Names are lowered anew on every call; no folded copy of them is kept. The view is made
+// in spare's memory, where that is large enough: a previous view given back, so that a keystroke
+// writes into memory that is there already. Throws std::bad_alloc.
+TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder,
+                          TFilterList spare = {});
 
 // Whether the view made for viewText may be narrowed to searchText by NarrowEntries: when the
 // lowered searchText contains the lowered viewText, every name that contains the one contains the

@@ -28,8 +28,9 @@ struct TOwnedFileData {
     bool operator==(const TOwnedFileData&) const = default;
 };
 
-// Refers to one element of the window's entry array; owns nothing.
-using PFileData = const TFileData*;
+// Refers to one element of the window's entry array, by its place in it (an archive has fewer than
+// 2^31 entries); owns nothing. Half the size of a pointer, for views of a million entries.
+using PFileData = std::uint32_t;
 
 // The entries a list shows, in order; each refers into a TFileDataArray.
 using TFilterList = std::vector<PFileData, THugePageAllocator<PFileData>>;

@@ -40,6 +40,9 @@ public:
         return spare.data();
     }
 
+    // How many bytes the window holds: that many can be read without touching the source.
+    std::size_t Buffered() const noexcept { return static_cast<std::size_t>(FWindowEnd - FWindowNext); }
+
 protected:
     // The bytes read ahead and not consumed yet. A derived stream sets them, and counts what
     // ReadBuffer consumed from them (FWindowNext moves) before it does anything else.

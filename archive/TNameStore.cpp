@@ -6,11 +6,43 @@
 #include <algorithm>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Widening works in steps of this many bytes.
+constexpr std::size_t Step = 16;
+
+#if defined(__SSE2__)
+// WidenAscii for names of at least one step.
+bool WidenAsciiInSteps(const char* bytes, std::size_t count, char16_t* out) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i any = zero;
+    const auto widen = [&](std::size_t at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        any = _mm_or_si128(any, units);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(units, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(units, zero));
+    };
+    for (std::size_t at = 0; at + Step <= count; at += Step)
+        widen(at);
+    // The bytes after the name are not ours to read: the last step ends where the name ends, over
+    // units the steps before wrote already.
+    if (count % Step != 0)
+        widen(count - Step);
+    return _mm_movemask_epi8(any) == 0;
+}
+#endif
 
 // Most names are ASCII, and widening them needs no decoder: widens bytes into out and returns
 // whether they were all ASCII (when not, out holds nothing useful).
 bool WidenAscii(const char* bytes, std::size_t count, char16_t* out) noexcept {
+#if defined(__SSE2__)
+    if (count >= Step)
+        return WidenAsciiInSteps(bytes, count, out);
+#endif
     unsigned char any = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
@@ -67,11 +99,4 @@ void TNameStore::StartBlock(std::size_t units) {
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-}
-
-std::size_t TNameStore::CapacityUnits() const noexcept {
-    std::size_t units = 0;
-    for (const TBlock& block : FBlocks)
-        units += block.Capacity();
-    return units;
 }

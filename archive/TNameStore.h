@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // Where one name lies in its store: a position and a length in UTF-16 units, eight bytes in all.
@@ -18,7 +19,8 @@ struct TNameRef {
 // The UTF-16 text of an archive's names, in a few large blocks rather than an allocation per name:
 // a million names cost a handful of allocations. Each name follows the one before it, so that the
 // names of a block are one run of text (the name filter scans them as one); a name never spans two
-// blocks. The store owns the text; a TNameRef and the views made of it are valid while the store
+// blocks, and two names lie one right after the other exactly when the first's Start and Length
+// add up to the second's Start. The store owns the text; a TNameRef and the views made of it are valid while the store
 // lives, and a move keeps them valid.
 class TNameStore {
 public:
@@ -41,14 +43,23 @@ public:
         return name.Length == 0 ? nullptr : FBlocks[name.Start >> OffsetBits].Text.get() + (name.Start & OffsetMask);
     }
 
-    // The memory the store holds, for the memory figures.
-    std::size_t CapacityUnits() const noexcept;
+    // Where the text of name's block ends: the names after it in the block lie up to there.
+    const char16_t* BlockEnd(TNameRef name) const noexcept {
+        const TBlock& block = FBlocks[name.Start >> OffsetBits];
+        return block.Text.get() + block.Used;
+    }
+
+    // The text of each block, all names in the order they were appended.
+    std::size_t BlockCount() const noexcept { return FBlocks.size(); }
+    std::u16string_view BlockText(std::size_t i) const noexcept { return {FBlocks[i].Text.get(), FBlocks[i].Used}; }
 
 private:
-    // A position is a block's number above its offset in the block.
+    // A position is a block's number above its offset in the block. A block holds less than the
+    // offsets can count, so a name that ends a block never ends where the next block's positions
+    // begin: names whose positions follow each other lie one after the other in memory.
     static constexpr int OffsetBits = 24;
     static constexpr std::uint64_t OffsetMask = (std::uint64_t{1} << OffsetBits) - 1;
-    static constexpr std::size_t BlockUnits = std::size_t{1} << OffsetBits; // 32 MiB of text
+    static constexpr std::size_t BlockUnits = (std::size_t{1} << OffsetBits) - 64; // 32 MiB of text
 
     struct TFreeBlock {
         std::size_t Units;

@@ -5,6 +5,7 @@
 #include "IndexReader.h"
 #include "UMainForm.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -49,20 +50,43 @@ void OpenFile(benchmark::State& state) {
 }
 BENCHMARK(OpenFile)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// One keystroke: the search text changes, the view is filtered anew and the list reset. Two texts
-// of the same length alternate, so every iteration is one change.
+// Baseline for a keystroke: one pass on one core that reads every unit of the names' text once,
+// which is what any filter must at least do.
+void ReadNamesOnce(benchmark::State& state) {
+    TFileDataArray files;
+    ReadArchiveIndex(BenchArchives::Index(static_cast<int>(state.range(0))), files, NoLimit);
+    const TNameStore& names = files.Names();
+    for (auto _ : state) {
+        std::size_t count = 0;
+        for (std::size_t block = 0; block < names.BlockCount(); ++block)
+            for (const char16_t unit : names.BlockText(block))
+                count += unit == u'\\';
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(ReadNamesOnce)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// One keystroke from an empty search box: the view is filtered anew and the list reset and
+// repainted. Every name holds a '\\' (the last text), so that one keeps every entry.
 void Keystroke(benchmark::State& state) {
-    static const char* const texts[][2] = {{"a", "e"}, {"arm", "lua"}, {"models\\abc", "TEXTURES\\k"}};
-    const auto& pair = texts[state.range(1)];
+    static const char* const texts[] = {"a", "arm", "models\\abc", "\\"};
+    const QString text = QString::fromLatin1(texts[state.range(1)]);
     TMainForm form;
+    form.show();
     form.OpenFile(BenchArchives::Index(static_cast<int>(state.range(0))));
     auto* search = form.findChild<QLineEdit*>("edSearch");
-    int i = 0;
-    for (auto _ : state)
-        search->setText(QString::fromLatin1(pair[i++ & 1]));
+    auto* list = form.findChild<QAbstractItemView*>("lvFiles");
+    for (auto _ : state) {
+        state.PauseTiming();
+        search->clear();
+        list->viewport()->repaint();
+        state.ResumeTiming();
+        search->setText(text);
+        list->viewport()->repaint();
+    }
 }
 BENCHMARK(Keystroke)
-    ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2}})
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2, 3}})
     ->ArgNames({"entries", "text"})
     ->Unit(benchmark::kMillisecond);
 

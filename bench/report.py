@@ -30,14 +30,18 @@ def main():
     for count in ("100000", "1000000"):
         opened, read = ms[f"OpenFile/{count}"], ms[f"ReadWholeFile/{count}"]
         ratio = opened / read
-        row(f"open {int(count):,} entries", f"{opened:.1f} ms", f"read the file: {read:.2f} ms",
-            "≤ 8 ×" if count == "1000000" else "(for scale)", ratio <= 8 or count != "1000000")
-        rows[-1] = rows[-1].replace(f"{opened:.1f} ms", f"{opened:.1f} ms ({ratio:.1f} ×)")
-    texts = {"0": "1 character", "1": "3 characters", "2": "10 characters"}
-    for count, limit in (("100000", 2.5), ("1000000", 25)):
+        large = count == "1000000"
+        row(f"open {int(count):,} entries", f"{opened:.1f} ms ({ratio:.1f} ×)", f"read the file: {read:.2f} ms",
+            "≤ 3 ×" if large else "(for scale)", ratio <= 3 or not large)
+    texts = {"0": "1 character", "1": "3 characters", "2": "10 characters", "3": "1 character, every name"}
+    for count in ("100000", "1000000"):
+        once = ms[f"ReadNamesOnce/{count}"]
+        large = count == "1000000"
         for text, label in texts.items():
             value = ms[f"Keystroke/entries:{count}/text:{text}"]
-            row(f"keystroke, {int(count):,} names, {label}", f"{value:.2f} ms", "", f"≤ {limit} ms", value <= limit)
+            row(f"keystroke, {int(count):,} names, {label}", f"{value:.2f} ms ({value / once:.2f} ×)",
+                f"one pass over the names' text: {once:.2f} ms", "≤ 2 ×" if large else "(for scale)",
+                value / once <= 2 or not large)
     inflate, extract = ms["InflateInMemory/real_time"], ms["Extract/Compressed/real_time"]
     row("extract 256 MiB compressed", f"{extract:.0f} ms ({extract / inflate:.2f} ×)",
         f"zlib in memory: {inflate:.0f} ms", "≤ 1.15 ×", extract / inflate <= 1.15)
@@ -47,7 +51,7 @@ def main():
 
     memory = results / "memory.txt"
     per_entry = float(keyed_lines(memory, "memory_per_entry_bytes")[0][1])
-    row("memory per entry beyond the names' text", f"{per_entry:.1f} bytes", "", "≤ 64 bytes", per_entry <= 64)
+    row("memory per entry beyond the names' text", f"{per_entry:.1f} bytes", "", "≤ 40 bytes", per_entry <= 40)
     for fields in keyed_lines(memory, "extract_peak_kib"):
         kind, small, large, difference = fields[1], fields[3], fields[5], int(fields[7])
         row(f"extraction peak, {kind}, 1 GiB", f"{large} KiB", f"1 MiB: {small} KiB", "within 300 KiB",

@@ -132,8 +132,7 @@ void TMainForm::ApplyFilter() {
         if (narrowing) {
             NarrowEntries(FFiles, searchText, *FCaseFolder, FFilterList);
         } else {
-            TFilterList().swap(FFilterList); // the old view's memory goes back before the new one's
-            FFilterList = FilterEntries(FFiles, searchText, *FCaseFolder);
+            FFilterList = FilterEntries(FFiles, searchText, *FCaseFolder, std::move(FFilterList));
         }
     } catch (...) {
         TFilterList().swap(FFilterList);
@@ -144,10 +143,10 @@ void TMainForm::ApplyFilter() {
     lvFiles->SetItemsCount(static_cast<int>(FFilterList.size()));
 }
 
-PFileData TMainForm::EntryAtRow(int Index) const {
+const TFileData& TMainForm::EntryAtRow(int Index) const {
     if (Index < 0 || static_cast<std::size_t>(Index) >= FFilterList.size())
         throw EArgumentOutOfRange();
-    return FFilterList[static_cast<std::size_t>(Index)];
+    return FFiles[FFilterList[static_cast<std::size_t>(Index)]];
 }
 
 void TMainForm::DragDrop1DropFilesComplete(QObject*) {
@@ -155,7 +154,7 @@ void TMainForm::DragDrop1DropFilesComplete(QObject*) {
 }
 
 void TMainForm::lvFilesData(QObject*, TListItem& Item) {
-    const TFileData& entry = *EntryAtRow(Item.Index);
+    const TFileData& entry = EntryAtRow(Item.Index);
     Item.Caption = Columns[0].Text(FFiles, entry);
     for (const TColumn& column : std::span(Columns).subspan(1))
         Item.SubItems << column.Text(FFiles, entry);
@@ -181,7 +180,7 @@ void TMainForm::miSaveAsClick() {
             return;
         // Copies, the entry with its own name: the dialog runs an event loop, and nothing of the
         // state may be assumed after it; the entry is saved from the archive it was taken from.
-        const TOwnedFileData entry = FFiles.Owned(*EntryAtRow(row));
+        const TOwnedFileData entry = FFiles.Owned(EntryAtRow(row));
         const QString archive = FFileName;
 
         QFileDialog sd(this);

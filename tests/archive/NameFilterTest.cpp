@@ -30,12 +30,18 @@ QString NameOf(const TFileDataArray& files, const TFileData& entry) {
 // The names of a view, in its order, each checked to refer into files.
 QStringList Names(const TFileDataArray& files, const TFilterList& view) {
     QStringList names;
-    for (PFileData entry : view) {
-        EXPECT_GE(entry, files.data());
-        EXPECT_LT(entry, files.data() + files.size());
-        names << NameOf(files, *entry);
+    for (const PFileData entry : view) {
+        EXPECT_LT(entry, files.size());
+        if (entry < files.size())
+            names << NameOf(files, files[entry]);
     }
     return names;
+}
+
+// Whether the scan takes the names of files as one run, as the index reader lays them out.
+bool OneRun(const TFileDataArray& files) {
+    std::vector<TAsciiMatch> results(files.size());
+    return TAsciiSearch(u"x").FindInRun(files.Names(), {files.data(), files.size()}, results) == files.size();
 }
 
 // The names whose lowering contains the lowered search text: what every road must give.
@@ -169,7 +175,7 @@ TEST(AsciiSearch, AgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
         names.push_back(name);
     }
     const TFileDataArray files = ReaderLoaded(names);
-    ASSERT_EQ(TAsciiSearch::RunLength(files.Names(), {files.data(), files.size()}), files.size()); // one run
+    ASSERT_TRUE(OneRun(files)) << "the scan is used";
 
     int kept = 0;
     for (const QLocale& locale : {English, QLocale(QLocale::German)}) {
@@ -196,7 +202,7 @@ TEST(AsciiSearch, AgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
 TEST(NameFilter, MatchesLieInsideOneNameWhateverItHolds) {
     const TFileDataArray files = ReaderLoaded({"folder\\xa", "b-file", QByteArray("dir\\a\0b.txt", 11), "A",
                                                QByteArray("\0lead", 5), QByteArray("trail\0", 6)});
-    ASSERT_EQ(TAsciiSearch::RunLength(files.Names(), {files.data(), files.size()}), files.size()); // one run
+    ASSERT_TRUE(OneRun(files)) << "the scan is used";
 
     auto text = [](const char16_t* units, qsizetype size) { return QStringView(units, size).toString(); };
     const QString middle = text(u"dir\\a\0b.txt", 11);

@@ -439,7 +439,8 @@ TEST_F(MainWindow, TheSelectedRowStaysWhileTheListHasIt) {
 TEST_F(MainWindow, MemoryRunningOutWhileOpeningLeavesNoRowOfTheReleasedEntries) {
     Drop({WriteArchive("sample.btdx", Sample())});
     Fixture::Archive large;
-    for (int i = 0; i < 600'000; ++i)
+    // Enough entries that their view is one of the program's large allocations.
+    for (int i = 0; i < 1'100'000; ++i)
         large.Entries.push_back({QByteArray("entry-") + QByteArray::number(i), {}});
     const QString largePath = WriteArchive("large.btdx", large);
 
