@@ -12,7 +12,7 @@
 // The scan goes in two passes over a window of a run's text. The first marks, one bit a unit, where
 // the needle may start (its first unit there and its last unit where it would end) and where a
 // unit lies outside ASCII; it runs straight through the text, sixteen units a step, without a
-// branch on what it finds. The second takes the chunk's names one by one and asks the marks inside
+// branch on what it finds. The second takes the window's names one by one and asks the marks inside
 // each: most names hold no mark, or their first mark settles them, so the branches it takes are
 // the predictable ones. A window is small enough for its marks to stay in the nearest cache, and
 // holds whole names.
@@ -20,8 +20,8 @@
 namespace {
 
 constexpr std::size_t Step = 16;
-constexpr std::size_t ChunkUnits = std::size_t{1} << 16; // no name is longer
-constexpr std::size_t StepsPerChunk = ChunkUnits / Step;
+constexpr std::size_t WindowUnits = std::size_t{1} << 16; // no name is longer
+constexpr std::size_t StepsPerWindow = WindowUnits / Step;
 
 char16_t LowerAscii(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? char16_t(c | 0x20) : c;
@@ -38,7 +38,7 @@ bool Named(const TFileData& entry) {
 
 // One bit a unit of a window, sixteen to an element, read 64 at a time.
 struct TMarks {
-    std::array<std::uint16_t, StepsPerChunk + 4> Steps;
+    std::array<std::uint16_t, StepsPerWindow + 4> Steps;
 
     std::uint64_t Word(std::size_t word) const noexcept {
         std::uint64_t bits;
@@ -105,6 +105,25 @@ bool TAsciiSearch::MatchesAt(const char16_t* p) const noexcept {
     return true;
 }
 
+// The second pass, for the name of length units at text[offset].
+inline TAsciiMatch TAsciiSearch::Classify(const char16_t* whole, const TWindow& window, std::size_t offset,
+                                          std::size_t length) const noexcept {
+    const std::size_t start = offset - window.Start;
+    const std::size_t end = start + length;
+    if (window.AnyForeign && window.Foreign.Any(start, end))
+        return TAsciiMatch::NotAscii;
+    if (length < static_cast<std::size_t>(FLength))
+        return TAsciiMatch::NotFound;
+    // A start must leave the needle room inside the name. Where the needle has no middle, its
+    // first and last units are the whole of it.
+    const std::size_t lastStart = end - static_cast<std::size_t>(FLength) + 1;
+    const char16_t* const text = whole + window.Start;
+    const bool found =
+        window.Starts.Any(start, lastStart) &&
+        (FLength <= 2 || window.Starts.Visit(start, lastStart, [&](std::size_t at) { return MatchesAt(text + at); }));
+    return found ? TAsciiMatch::Found : TAsciiMatch::NotFound;
+}
+
 std::size_t TAsciiSearch::FindInRun(const TNameStore& names, std::span<const TFileData> entries,
                                     std::span<TAsciiMatch> results) const noexcept {
     std::size_t k = 0;
@@ -112,10 +131,14 @@ std::size_t TAsciiSearch::FindInRun(const TNameStore& names, std::span<const TFi
         results[k++] = TAsciiMatch::NotFound;
     if (k == entries.size())
         return std::max<std::size_t>(k, 1);
-    // The run lies inside one block: the text up to the block's end may be read.
+    // The run lies inside one block: the text up to the block's end may be read, but a window
+    // reaches no further than the names given may need.
     const TNameRef firstName = entries[k].FileName;
     const char16_t* const text = names.Units(firstName);
     const auto textUnits = static_cast<std::size_t>(names.BlockEnd(firstName) - text);
+    std::size_t given = 0; // the units of the names from the next one on, at most
+    for (std::size_t i = k; i < entries.size(); ++i)
+        given += entries[i].FileName.Length;
     std::uint64_t next = firstName.Start; // where a name that follows would start
     std::size_t offset = 0;               // of the next name in text
     TWindow window;
@@ -129,10 +152,11 @@ std::size_t TAsciiSearch::FindInRun(const TNameStore& names, std::span<const TFi
             break;
         // A window starts at a name and holds it whole, since no name is longer than a window.
         if (offset + name.Length > window.End)
-            Mark(text, offset, std::min(textUnits, offset + ChunkUnits), window);
+            Mark(text, offset, offset + std::min({textUnits - offset, WindowUnits, given}), window);
         results[k] = Classify(text, window, offset, name.Length);
         offset += name.Length;
         next += name.Length;
+        given -= name.Length;
     }
     return k;
 }
@@ -196,23 +220,4 @@ void TAsciiSearch::Mark(const char16_t* whole, std::size_t from, std::size_t to,
             outside |= static_cast<std::uint16_t>((text[marked * Step + i] >= 0x80) << i);
         foreign.Steps[marked] = outside;
     }
-}
-
-// The second pass, for the name of length units at text[offset].
-TAsciiMatch TAsciiSearch::Classify(const char16_t* whole, const TWindow& window, std::size_t offset,
-                                   std::size_t length) const noexcept {
-    const std::size_t start = offset - window.Start;
-    const std::size_t end = start + length;
-    if (window.AnyForeign && window.Foreign.Any(start, end))
-        return TAsciiMatch::NotAscii;
-    if (length < static_cast<std::size_t>(FLength))
-        return TAsciiMatch::NotFound;
-    // A start must leave the needle room inside the name. Where the needle has no middle, its
-    // first and last units are the whole of it.
-    const std::size_t lastStart = end - static_cast<std::size_t>(FLength) + 1;
-    const char16_t* const text = whole + window.Start;
-    const bool found =
-        window.Starts.Any(start, lastStart) &&
-        (FLength <= 2 || window.Starts.Visit(start, lastStart, [&](std::size_t at) { return MatchesAt(text + at); }));
-    return found ? TAsciiMatch::Found : TAsciiMatch::NotFound;
 }

@@ -28,16 +28,18 @@ void ExpectTag(TFileStream& stream, const char (&tag)[HeaderTagSize + 1]) {
         throw EFormatError(Messages::UnknownId);
 }
 
-void SizeEntries(TFileDataArray& files, std::int32_t count, std::uint64_t memoryBudget) {
+// Room for count entries; returns the count.
+std::size_t ReserveEntries(TFileDataArray& files, std::int32_t count, std::uint64_t memoryBudget) {
     if (count < 0)
         throw ERangeError(Messages::RangeCheckError);
     if (IndexMemoryCost(static_cast<std::uint64_t>(count)) > memoryBudget)
         throw EOutOfMemory();
     try {
-        files.resize(static_cast<std::size_t>(count));
+        files.reserve(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
+    return static_cast<std::size_t>(count);
 }
 
 // Field by field, each stored as soon as it is read: a record cut short keeps what it holds.
@@ -50,9 +52,11 @@ void ReadRecordByFields(TFileStream& stream, TFileData& entry) {
     stream.Seek(TrailingSkip, TSeekOrigin::Current);
 }
 
-void ReadRecords(TFileStream& stream, TFileDataArray& files) {
+// Appends the records as they are read.
+void ReadRecords(TFileStream& stream, TFileDataArray& files, std::size_t count) {
     AnsiString spare;
-    for (TFileData& entry : files) {
+    for (std::size_t i = 0; i < count; ++i) {
+        TFileData& entry = files.emplace_back();
         // A whole record in the bytes read ahead is taken in one step.
         if (stream.Buffered() < RecordSize) {
             ReadRecordByFields(stream, entry);
@@ -101,9 +105,16 @@ void ReadArchiveIndex(const QString& path, TFileDataArray& files, std::uint64_t 
     if (ReadInt32(stream) != 1)
         throw EFormatError(Messages::UnsupportedVersion);
     ExpectTag(stream, "GNRL");
-    SizeEntries(files, ReadInt32(stream), memoryBudget);
-    const std::int64_t nameTableOffset = ReadInt64(stream);
-    ReadRecords(stream, files);
-    stream.Seek(nameTableOffset, TSeekOrigin::Beginning);
-    ReadNames(stream, files);
+    const std::size_t count = ReserveEntries(files, ReadInt32(stream), memoryBudget);
+    // Each entry is written once, as it is read; once the count is known, a failure leaves that
+    // many entries, the ones not read zeroed.
+    try {
+        const std::int64_t nameTableOffset = ReadInt64(stream);
+        ReadRecords(stream, files, count);
+        stream.Seek(nameTableOffset, TSeekOrigin::Beginning);
+        ReadNames(stream, files);
+    } catch (...) {
+        files.resize(count); // inside the room reserved: nothing to allocate, nothing to fail
+        throw;
+    }
 }

@@ -48,7 +48,12 @@ public:
     TFileDataArray(const TFileDataArray&) = delete;
     TFileDataArray& operator=(const TFileDataArray&) = delete;
 
-    // count entries, zeroed, with empty names. Throws std::bad_alloc.
+    // Room for count entries, so that adding them up to that count allocates nothing. Throws
+    // std::bad_alloc.
+    void reserve(std::size_t count) { FEntries.reserve(count); }
+    // One more entry, zeroed, with an empty name.
+    TFileData& emplace_back() { return FEntries.emplace_back(); }
+    // count entries: those added, zeroed, with empty names. Throws std::bad_alloc.
     void resize(std::size_t count) { FEntries.resize(count); }
     std::size_t size() const noexcept { return FEntries.size(); }
     bool empty() const noexcept { return FEntries.empty(); }
