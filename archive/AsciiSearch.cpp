@@ -124,11 +124,11 @@ inline TAsciiMatch TAsciiSearch::Classify(const char16_t* whole, const TWindow& 
     return found ? TAsciiMatch::Found : TAsciiMatch::NotFound;
 }
 
-std::size_t TAsciiSearch::FindInRun(const TNameStore& names, std::span<const TFileData> entries,
-                                    std::span<TAsciiMatch> results) const noexcept {
+std::size_t TAsciiSearch::FindInRun(const TNameStore& names, std::span<const TFileData> entries, PFileData first,
+                                    PFileData*& out, const TLocaleMatch& byLocale) const {
     std::size_t k = 0;
     while (k < entries.size() && !Named(entries[k]))
-        results[k++] = TAsciiMatch::NotFound;
+        ++k;
     if (k == entries.size())
         return std::max<std::size_t>(k, 1);
     // The run lies inside one block: the text up to the block's end may be read, but a window
@@ -144,16 +144,20 @@ std::size_t TAsciiSearch::FindInRun(const TNameStore& names, std::span<const TFi
     TWindow window;
     for (; k < entries.size(); ++k) {
         const TNameRef name = entries[k].FileName;
-        if (name.Length == 0) {
-            results[k] = TAsciiMatch::NotFound;
+        if (name.Length == 0)
             continue;
-        }
         if (name.Start != next)
             break;
         // A window starts at a name and holds it whole, since no name is longer than a window.
         if (offset + name.Length > window.End)
             Mark(text, offset, offset + std::min({textUnits - offset, WindowUnits, given}), window);
-        results[k] = Classify(text, window, offset, name.Length);
+        const TAsciiMatch match = Classify(text, window, offset, name.Length);
+        // Written whether found or not, and passed over when not: no branch on what matched.
+        *out = first + static_cast<PFileData>(k);
+        if (match == TAsciiMatch::NotAscii) [[unlikely]]
+            out += byLocale(k);
+        else
+            out += match == TAsciiMatch::Found;
         offset += name.Length;
         next += name.Length;
         given -= name.Length;

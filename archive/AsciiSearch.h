@@ -4,6 +4,7 @@
 
 #include <QStringView>
 #include <cstddef>
+#include <functional>
 #include <span>
 
 enum class TAsciiMatch : unsigned char { NotFound, Found, NotAscii };
@@ -17,14 +18,18 @@ public:
     // one name, though the names of a run follow each other with nothing between them.
     explicit TAsciiSearch(QStringView foldedNeedle) noexcept;
 
-    // Classifies the names (held in names) of the entries at the start of entries whose texts lie
-    // one right after the other (as the index reader leaves them; empty names may come between),
-    // in one scan of that text rather than one per name: NotAscii when the name has a unit
-    // outside ASCII (it needs the locale), else whether it contains the needle. Returns how many
-    // entries it classified: at least one, since a single entry is a run of its own. results
-    // holds one element per entry.
-    std::size_t FindInRun(const TNameStore& names, std::span<const TFileData> entries,
-                          std::span<TAsciiMatch> results) const noexcept;
+    // Asks about the entry i of a run when its name has a unit outside ASCII: whether the
+    // locale's lowering of the name contains the needle.
+    using TLocaleMatch = std::function<bool(std::size_t i)>;
+
+    // Decides which of the entries at the start of entries whose names lie one right after the
+    // other in names' text (as the index reader leaves them; empty names may come between)
+    // contain the needle, in one scan of that text rather than one per name: writes i + first to
+    // out for each entry i that does, in order, and moves out past them. A name with a unit
+    // outside ASCII is decided by byLocale. Returns how many entries it decided: at least one,
+    // since a single entry is a run of its own.
+    std::size_t FindInRun(const TNameStore& names, std::span<const TFileData> entries, PFileData first, PFileData*& out,
+                          const TLocaleMatch& byLocale) const;
 
 private:
     struct TWindow;

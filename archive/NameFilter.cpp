@@ -3,7 +3,6 @@
 #include "AsciiSearch.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 
 namespace {
@@ -31,16 +30,12 @@ public:
             out += LocaleNameContains(FFiles.Name(run[0]), FNeedle, FFolder);
             return 1;
         }
-        const std::size_t length = FAscii.FindInRun(FFiles.Names(), run.first(std::min(run.size(), Batch)), FResults);
-        for (std::size_t i = 0; i < length; ++i) {
-            bool kept = FResults[i] == TAsciiMatch::Found;
-            if (FResults[i] == TAsciiMatch::NotAscii) [[unlikely]]
-                kept = LocaleNameContains(FFiles.Name(run[i]), FNeedle, FFolder);
-            // Written whether kept or not, and passed over when not: no branch on what matched.
-            *out = first + static_cast<PFileData>(i);
-            out += kept;
-        }
-        return length;
+        // A batch at a time: the scan reads a batch's entries twice, the second time from the
+        // nearest caches.
+        const std::span<const TFileData> batch = run.first(std::min(run.size(), Batch));
+        return FAscii.FindInRun(FFiles.Names(), batch, first, out, [&](std::size_t i) {
+            return LocaleNameContains(FFiles.Name(batch[i]), FNeedle, FFolder);
+        });
     }
 
 private:
@@ -48,9 +43,7 @@ private:
     const QString& FNeedle;
     const TCaseFolder& FFolder;
     TAsciiSearch FAscii;
-    // Runs are classified a batch at a time, into a few pages that stay in the nearest cache.
     static constexpr std::size_t Batch = 4096;
-    std::array<TAsciiMatch, Batch> FResults;
 };
 
 } // namespace

@@ -4,10 +4,14 @@
 #include "IndexReader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <map>
 #include <random>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace BenchArchives {
 namespace {
@@ -51,6 +55,24 @@ QByteArray TextLike(std::uint64_t size) {
 }
 
 } // namespace
+
+TPinnedFile::TPinnedFile(const QString& path) {
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    FSize = static_cast<std::size_t>(QFileInfo(path).size());
+    void* mapping = ::mmap(nullptr, FSize, PROT_READ, MAP_SHARED, handle, 0);
+    ::close(handle);
+    if (mapping == MAP_FAILED)
+        return;
+    FMapping = mapping;
+    ::mlock(FMapping, FSize);
+}
+
+TPinnedFile::~TPinnedFile() {
+    if (FMapping != nullptr)
+        ::munmap(FMapping, FSize);
+}
 
 QString TempPath(const QString& name) {
     return QDir(Folder()).filePath(name);

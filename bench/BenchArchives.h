@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 // Archives the benchmarks work on, written once per process into a private temporary folder.
@@ -23,5 +24,20 @@ const QByteArray& Content(std::uint64_t size);
 const QByteArray& Compressed(std::uint64_t size);
 
 QString TempPath(const QString& name);
+
+// Keeps a file's pages in memory while it lives, so that the system cannot evict them in the
+// middle of a run: reading the file then costs what reading a warm cache costs, for the baseline
+// and the program alike. Pins nothing where the system refuses.
+class TPinnedFile {
+public:
+    explicit TPinnedFile(const QString& path);
+    ~TPinnedFile();
+    TPinnedFile(const TPinnedFile&) = delete;
+    TPinnedFile& operator=(const TPinnedFile&) = delete;
+
+private:
+    void* FMapping = nullptr;
+    std::size_t FSize = 0;
+};
 
 } // namespace BenchArchives

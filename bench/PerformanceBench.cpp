@@ -142,6 +142,8 @@ BENCHMARK(CopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const BenchArchives::TPinnedFile small(BenchArchives::Index(100'000));
+    const BenchArchives::TPinnedFile large(BenchArchives::Index(1'000'000));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -40,8 +40,10 @@ QStringList Names(const TFileDataArray& files, const TFilterList& view) {
 
 // Whether the scan takes the names of files as one run, as the index reader lays them out.
 bool OneRun(const TFileDataArray& files) {
-    std::vector<TAsciiMatch> results(files.size());
-    return TAsciiSearch(u"x").FindInRun(files.Names(), {files.data(), files.size()}, results) == files.size();
+    TFilterList view(files.size());
+    PFileData* out = view.data();
+    return TAsciiSearch(u"x").FindInRun(files.Names(), {files.data(), files.size()}, 0, out,
+                                        [](std::size_t) { return false; }) == files.size();
 }
 
 // The names whose lowering contains the lowered search text: what every road must give.
