@@ -132,15 +132,17 @@ std::size_t TAsciiSearch::FindInRun(const TNameStore& names, std::span<const TFi
     if (k == entries.size())
         return std::max<std::size_t>(k, 1);
     // The run lies inside one block: the text up to the block's end may be read, but a window
-    // reaches no further than the names given may need.
+    // reaches no further than the names given may need, which end where the last of them ends
+    // when that lies in the same block.
     const TNameRef firstName = entries[k].FileName;
     const char16_t* const text = names.Units(firstName);
-    const auto textUnits = static_cast<std::size_t>(names.BlockEnd(firstName) - text);
-    std::size_t given = 0; // the units of the names from the next one on, at most
-    for (std::size_t i = k; i < entries.size(); ++i)
-        given += entries[i].FileName.Length;
+    std::size_t textUnits = static_cast<std::size_t>(names.BlockEnd(firstName) - text);
+    const auto lastNamed = std::find_if(entries.rbegin(), entries.rend(), Named)->FileName;
+    if (lastNamed.Start >= firstName.Start && lastNamed.Start + lastNamed.Length - firstName.Start <= textUnits)
+        textUnits = lastNamed.Start + lastNamed.Length - firstName.Start;
     std::uint64_t next = firstName.Start; // where a name that follows would start
     std::size_t offset = 0;               // of the next name in text
+    PFileData* kept = out;
     TWindow window;
     for (; k < entries.size(); ++k) {
         const TNameRef name = entries[k].FileName;
@@ -150,18 +152,18 @@ std::size_t TAsciiSearch::FindInRun(const TNameStore& names, std::span<const TFi
             break;
         // A window starts at a name and holds it whole, since no name is longer than a window.
         if (offset + name.Length > window.End)
-            Mark(text, offset, offset + std::min({textUnits - offset, WindowUnits, given}), window);
+            Mark(text, offset, offset + std::min(textUnits - offset, WindowUnits), window);
         const TAsciiMatch match = Classify(text, window, offset, name.Length);
         // Written whether found or not, and passed over when not: no branch on what matched.
-        *out = first + static_cast<PFileData>(k);
+        *kept = first + static_cast<PFileData>(k);
         if (match == TAsciiMatch::NotAscii) [[unlikely]]
-            out += byLocale(k);
+            kept += byLocale(k);
         else
-            out += match == TAsciiMatch::Found;
+            kept += match == TAsciiMatch::Found;
         offset += name.Length;
         next += name.Length;
-        given -= name.Length;
     }
+    out = kept;
     return k;
 }
 
