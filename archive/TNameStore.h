@@ -20,8 +20,8 @@ struct TNameRef {
 // a million names cost a handful of allocations. Each name follows the one before it, so that the
 // names of a block are one run of text (the name filter scans them as one); a name never spans two
 // blocks, and two names lie one right after the other exactly when the first's Start and Length
-// add up to the second's Start. The store owns the text; a TNameRef and the views made of it are valid while the store
-// lives, and a move keeps them valid.
+// add up to the second's Start. The store owns the text; a TNameRef and the views made of it are
+// valid while the store lives, and a move keeps them valid.
 class TNameStore {
 public:
     TNameStore() = default;
