@@ -47,7 +47,7 @@ int OpenHandle(const QString& path, int flags) {
 }
 
 struct stat StatHandle(int handle) {
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(handle, &status) != 0)
         status.st_mode = 0;
     return status;

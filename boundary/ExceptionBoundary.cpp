@@ -18,19 +18,17 @@ void DeliverException(std::exception_ptr error) noexcept {
 }
 
 void DeliverExceptionLater(std::exception_ptr error) noexcept {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [error] { DeliverException(error); }, Qt::QueuedConnection);
+    const auto deliver = [error] { DeliverException(error); };
+    QMetaObject::invokeMethod(QCoreApplication::instance(), deliver, Qt::QueuedConnection);
 }
 
 void TDeferredFailure::DeliverOnce(std::exception_ptr error) noexcept {
     if (*FPending)
         return;
     *FPending = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [error, pending = FPending] {
-            DeliverException(error);
-            *pending = false;
-        },
-        Qt::QueuedConnection);
+    const auto deliver = [error, pending = FPending] {
+        DeliverException(error);
+        *pending = false;
+    };
+    QMetaObject::invokeMethod(QCoreApplication::instance(), deliver, Qt::QueuedConnection);
 }

@@ -90,14 +90,14 @@ std::optional<QByteArray> PathToSystem(const QString& path) {
     QByteArray bytes;
     bytes.reserve(path.size());
     bool nameable = true;
-    SplitPath(
-        path, [&](QStringView run) { bytes += run.toUtf8(); },
-        [&](char16_t unit) {
-            if (IsEscape(unit))
-                bytes += static_cast<char>(unit - EscapeBase);
-            else
-                nameable = false;
-        });
+    const auto text = [&](QStringView run) { bytes += run.toUtf8(); };
+    const auto other = [&](char16_t unit) {
+        if (IsEscape(unit))
+            bytes += static_cast<char>(unit - EscapeBase);
+        else
+            nameable = false;
+    };
+    SplitPath(path, text, other);
     if (!nameable)
         return std::nullopt;
     return bytes;
@@ -106,21 +106,23 @@ std::optional<QByteArray> PathToSystem(const QString& path) {
 QString ReadablePath(const QString& path) {
     QString readable;
     readable.reserve(path.size());
-    SplitPath(
-        path, [&](QStringView run) { readable += run; }, [&](char16_t) { readable += QChar::ReplacementCharacter; });
+    const auto text = [&](QStringView run) { readable += run; };
+    const auto other = [&](char16_t) { readable += QChar::ReplacementCharacter; };
+    SplitPath(path, text, other);
     return readable;
 }
 
 bool IsTextPath(const QString& path) {
-    bool text = true;
-    SplitPath(
-        path, [](QStringView) {}, [&](char16_t) { text = false; });
-    return text;
+    bool whole = true;
+    const auto text = [](QStringView) {};
+    const auto other = [&](char16_t) { whole = false; };
+    SplitPath(path, text, other);
+    return whole;
 }
 
 TPathKind PathKind(const QString& path) {
     const std::optional<QByteArray> bytes = PathToSystem(path);
-    struct stat status {};
+    struct stat status = {};
     if (!bytes || ::stat(bytes->constData(), &status) != 0)
         return TPathKind::Missing;
     return S_ISDIR(status.st_mode) ? TPathKind::Folder : TPathKind::File;

@@ -102,13 +102,12 @@ bool TDragDrop::eventFilter(QObject* Watched, QEvent* Event) {
         // Returning releases the drop; whatever follows runs from the event loop afterwards.
         const bool handled = GuardedLater([&] { WMDropFiles(*drop); });
         // The drop's paths go with the call: another drop may come in before it runs.
-        if (handled && !FFiles.isEmpty())
-            QMetaObject::invokeMethod(
-                this,
-                [this, dropped = TDropped{FFileName, FFiles, FDirectories}] {
-                    Guarded([&] { CompleteDrop(dropped); });
-                },
-                Qt::QueuedConnection);
+        if (handled && !FFiles.isEmpty()) {
+            const auto complete = [this, dropped = TDropped{FFileName, FFiles, FDirectories}] {
+                Guarded([&] { CompleteDrop(dropped); });
+            };
+            QMetaObject::invokeMethod(this, complete, Qt::QueuedConnection);
+        }
         return true;
     }
     default: return QObject::eventFilter(Watched, Event);

@@ -258,10 +258,8 @@ TEST(Extraction, AMissingArchiveFailsWithTheOpenErrorAndCreatesNothing) {
     TempFolder folder;
     const QString archive = folder.Path("gone.btdx");
     const QString out = folder.Path("out.bin");
-    EXPECT_EQ(ErrorOf([&] {
-                  ExtractEntry(archive, {"x", 0, 0, 10}, out);
-              }),
-              Messages::CannotOpen(archive.toStdString(), "No such file or directory"));
+    const auto extract = [&] { ExtractEntry(archive, {"x", 0, 0, 10}, out); };
+    EXPECT_EQ(ErrorOf(extract), Messages::CannotOpen(archive.toStdString(), "No such file or directory"));
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
