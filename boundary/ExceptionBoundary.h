@@ -35,18 +35,24 @@ void Guarded(F&& code) noexcept {
     }
 }
 
+// Runs code, and gives an exception that escapes it to hand. Returns whether code ran to its end.
+template <class F, class H>
+bool RunHandingFailure(F&& code, H&& hand) noexcept {
+    try {
+        std::forward<F>(code)();
+        return true;
+    } catch (...) {
+        std::forward<H>(hand)(std::current_exception());
+        return false;
+    }
+}
+
 // Runs code now, and hands an exception that escapes it to the application once the current
 // event is finished: for code that runs inside something it must not hold while the error box is
 // up (a drop, a paint). Returns whether code ran to its end.
 template <class F>
 bool GuardedLater(F&& code) noexcept {
-    try {
-        std::forward<F>(code)();
-        return true;
-    } catch (...) {
-        DeliverExceptionLater(std::current_exception());
-        return false;
-    }
+    return RunHandingFailure(std::forward<F>(code), DeliverExceptionLater);
 }
 
 // For code that runs many times inside something it must not hold while the error box is up: a
@@ -58,13 +64,7 @@ public:
     // Returns whether code ran to its end.
     template <class F>
     bool Run(F&& code) noexcept {
-        try {
-            std::forward<F>(code)();
-            return true;
-        } catch (...) {
-            DeliverOnce(std::current_exception());
-            return false;
-        }
+        return RunHandingFailure(std::forward<F>(code), [this](std::exception_ptr error) { DeliverOnce(error); });
     }
 
 private:

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -34,6 +35,24 @@ QStringList Names(const TFileDataArray& files, const TFilterList& view) {
         EXPECT_LT(entry, files.size());
         if (entry < files.size())
             names << NameOf(files, files[entry]);
+    }
+    return names;
+}
+
+// count names of up to longest characters of alphabet; one in oneIn holds one of foreign (UTF-8)
+// somewhere.
+std::vector<QByteArray> RandomNames(std::mt19937& random, int count, std::string_view alphabet, int longest,
+                                    std::initializer_list<const char*> foreign, unsigned oneIn) {
+    std::vector<QByteArray> names;
+    for (int i = 0; i < count; ++i) {
+        QByteArray name;
+        for (int n = static_cast<int>(random() % static_cast<unsigned>(longest + 1)); n > 0; --n)
+            name += alphabet[random() % alphabet.size()];
+        if (!name.isEmpty() && random() % oneIn == 0) {
+            const auto at = static_cast<qsizetype>(random() % name.size());
+            name.insert(at, foreign.size() > 1 ? foreign.begin()[random() % foreign.size()] : *foreign.begin());
+        }
+        names.push_back(name);
     }
     return names;
 }
@@ -166,17 +185,8 @@ namespace {
 TEST(AsciiSearch, AgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
     std::mt19937 random(1234);
     const char alphabet[] = "aAbBzZ\\/._ -@[`{09";
-    const char* const foreign[] = {"\xC3\xA4", "\xC4\xB0", "\xC4\xB1", "\xE2\x84\xAA", "\xFF"};
-    std::vector<QByteArray> names;
-    for (int i = 0; i < 3000; ++i) {
-        QByteArray name;
-        for (int n = static_cast<int>(random() % 41); n > 0; --n)
-            name += alphabet[random() % (sizeof alphabet - 1)];
-        if (!name.isEmpty() && random() % 8 == 0)
-            name.insert(static_cast<qsizetype>(random() % name.size()), foreign[random() % std::size(foreign)]);
-        names.push_back(name);
-    }
-    const TFileDataArray files = ReaderLoaded(names);
+    const TFileDataArray files = ReaderLoaded(
+        RandomNames(random, 3000, alphabet, 40, {"\xC3\xA4", "\xC4\xB0", "\xC4\xB1", "\xE2\x84\xAA", "\xFF"}, 8));
     ASSERT_TRUE(OneRun(files)) << "the scan is used";
 
     int kept = 0;
@@ -287,16 +297,7 @@ TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
 TEST(NameFilter, NarrowingAgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
     std::mt19937 random(99);
     const char alphabet[] = "aAbBrRmM\\._";
-    std::vector<QByteArray> names;
-    for (int i = 0; i < 2000; ++i) {
-        QByteArray name;
-        for (int n = static_cast<int>(random() % 24); n > 0; --n)
-            name += alphabet[random() % (sizeof alphabet - 1)];
-        if (!name.isEmpty() && random() % 10 == 0)
-            name.insert(static_cast<qsizetype>(random() % name.size()), "\xC3\xA4");
-        names.push_back(name);
-    }
-    const TFileDataArray files = ReaderLoaded(names);
+    const TFileDataArray files = ReaderLoaded(RandomNames(random, 2000, alphabet, 23, {"\xC3\xA4"}, 10));
     const TCaseFolder folder(English);
     for (int round = 0; round < 200; ++round) {
         QString text(QChar(alphabet[random() % (sizeof alphabet - 1)]));
