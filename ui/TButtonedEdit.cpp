@@ -1,56 +1,50 @@
 #include "TButtonedEdit.h"
 
+#include "TEditButton.h"
 #include "TImageList.h"
 
-#include <QAction>
-#include <QEvent>
-#include <QToolButton>
+#include <QStyle>
 
-TButtonedEdit::TButtonedEdit(QWidget* parent) : QLineEdit(parent) {
-    FAction = addAction(QIcon(), TrailingPosition);
-    FAction->setText(tr("Clear"));
-    connect(FAction, &QAction::triggered, this, &TButtonedEdit::RightButtonClick);
-    for (QToolButton* button : findChildren<QToolButton*>())
-        if (button->defaultAction() == FAction)
-            FButton = button;
-    if (FButton)
-        FButton->installEventFilter(this);
+TButtonedEdit::TButtonedEdit(QWidget* parent) : QLineEdit(parent), FButton(new TEditButton(this)) {
+    FButton->setObjectName("RightButton");
+    FButton->setText(tr("Clear"));
+    FButton->setAccessibleName(tr("Clear"));
+    connect(FButton, &QToolButton::clicked, this, &TButtonedEdit::RightButtonClick);
+    PlaceRightButton();
 }
 
 void TButtonedEdit::SetImages(const TImageList* Images, int ImageIndex, int HotImageIndex, int PressedImageIndex) {
-    FNormal = Images->Image(ImageIndex);
-    FHot = Images->Image(HotImageIndex);
-    FPressed = Images->Image(PressedImageIndex);
-    ShowImage(FHotShown);
+    FButton->SetImages(Images->Image(ImageIndex), Images->Image(HotImageIndex), Images->Image(PressedImageIndex));
+    PlaceRightButton();
 }
 
 bool TButtonedEdit::RightButtonVisible() const {
-    return FAction->isVisible();
+    return !FButton->isHidden();
 }
 
 void TButtonedEdit::SetRightButtonVisible(bool Visible) {
-    FAction->setVisible(Visible);
+    FButton->setVisible(Visible);
+    PlaceRightButton();
+}
+
+QToolButton* TButtonedEdit::RightButton() const {
+    return FButton;
 }
 
 QPixmap TButtonedEdit::RightButtonImage() const {
-    const bool down = FButton && FButton->isDown();
-    return FAction->icon().pixmap(FNormal.size(), down ? QIcon::Active : QIcon::Normal);
+    return FButton->Image();
 }
 
-void TButtonedEdit::ShowImage(bool Hot) {
-    FHotShown = Hot;
-    QIcon icon;
-    icon.addPixmap(Hot ? FHot : FNormal, QIcon::Normal);
-    icon.addPixmap(FPressed, QIcon::Active); // the button draws its Active image while held down
-    FAction->setIcon(icon);
+void TButtonedEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    PlaceRightButton();
 }
 
-bool TButtonedEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FButton) {
-        if (event->type() == QEvent::Enter)
-            ShowImage(true);
-        else if (event->type() == QEvent::Leave || event->type() == QEvent::Hide)
-            ShowImage(false);
-    }
-    return QLineEdit::eventFilter(watched, event);
+// The button sits inside the frame at the right end, and the text stops short of it only while
+// it shows, so that a long search text never runs under it.
+void TButtonedEdit::PlaceRightButton() {
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int buttonWidth = FButton->sizeHint().width();
+    FButton->setGeometry(width() - frame - buttonWidth, frame, buttonWidth, height() - 2 * frame);
+    setTextMargins(0, 0, RightButtonVisible() ? buttonWidth : 0, 0);
 }

@@ -2,8 +2,8 @@
 
 #include <QLineEdit>
 
-class QAction;
 class QToolButton;
+class TEditButton;
 class TImageList;
 
 // A line edit with a button at its right end showing images from an image list: the normal image,
@@ -20,7 +20,7 @@ public:
     void SetRightButtonVisible(bool Visible);
 
     // The button as a widget, for what the user points at and clicks.
-    QToolButton* RightButton() const { return FButton; }
+    QToolButton* RightButton() const;
     // The image the button shows now.
     QPixmap RightButtonImage() const;
 
@@ -28,15 +28,10 @@ signals:
     void RightButtonClick();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ShowImage(bool Hot);
+    void PlaceRightButton();
 
-    QAction* FAction;
-    QToolButton* FButton = nullptr;
-    QPixmap FNormal;
-    QPixmap FHot;
-    QPixmap FPressed;
-    bool FHotShown = false;
+    TEditButton* FButton;
 };

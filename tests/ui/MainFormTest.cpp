@@ -14,6 +14,7 @@
 #include "UMainForm.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
@@ -290,16 +292,70 @@ TEST_F(MainWindow, TypingNarrowsTheListAndClearingRestoresIt) {
     EXPECT_TRUE(Search->RightButtonVisible());
 }
 
-TEST_F(MainWindow, TheClearButtonShowsItsHotImageUnderThePointer) {
+TEST_F(MainWindow, TheClearButtonShowsItsHotImageUnderThePointerAndWhileHeldDown) {
     Type("x");
     auto* images = Form.findChild<TImageList*>("ImageList16");
-    EXPECT_EQ(Search->RightButtonImage().toImage(), images->Image(0).toImage());
+    QToolButton* button = Search->RightButton();
+    const auto Shows = [&](int index) {
+        return Search->RightButtonImage().toImage() == images->Image(index).toImage();
+    };
+    EXPECT_TRUE(Shows(0));
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(Search->RightButton(), &enter);
-    EXPECT_EQ(Search->RightButtonImage().toImage(), images->Image(1).toImage());
+    QApplication::sendEvent(button, &enter);
+    EXPECT_TRUE(Shows(1));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(Search->RightButton(), &leave);
-    EXPECT_EQ(Search->RightButtonImage().toImage(), images->Image(0).toImage());
+    QApplication::sendEvent(button, &leave);
+    EXPECT_TRUE(Shows(0));
+
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_TRUE(Shows(1));
+    EXPECT_EQ(Search->text(), "x"); // a click is a press and a release
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(Search->text(), "");
+
+    // What the button paints is the image it says it shows.
+    Type("x");
+    QApplication::sendEvent(button, &leave);
+    const QImage painted = button->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QPixmap& image = images->Image(0);
+    QImage expected(image.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(painted.pixelColor(0, 0)); // the background, beside the image
+    QPainter(&expected).drawPixmap(0, 0, image);
+    const QPoint corner((button->width() - image.width()) / 2, (button->height() - image.height()) / 2);
+    EXPECT_EQ(painted.copy(QRect(corner, image.size())), expected);
+}
+
+TEST_F(MainWindow, TheClearButtonSitsAtTheRightEndOnlyWhileThereIsText) {
+    QToolButton* button = Search->RightButton();
+    EXPECT_FALSE(button->isVisible());
+    Type("a long search text that runs on past the end of the box");
+    ASSERT_TRUE(button->isVisible());
+    // Inside the box, at its right end, and the text stops short of it.
+    EXPECT_TRUE(Search->rect().contains(button->geometry()));
+    EXPECT_GE(button->geometry().left(), Search->width() - button->width() - 4);
+    EXPECT_GE(button->width(), 16);
+    Search->setCursorPosition(static_cast<int>(Search->text().size()));
+    Search->repaint(); // the box scrolls its text as it paints
+    EXPECT_LT(Search->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), button->geometry().left());
+    Search->clear();
+    EXPECT_FALSE(button->isVisible());
+}
+
+// A screen reader reaches the button from the search box and can press it.
+TEST_F(MainWindow, TheClearButtonIsAPushButtonNamedClearForAScreenReader) {
+    Type("sky");
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Search);
+    ASSERT_NE(box, nullptr);
+    QAccessibleInterface* clear = nullptr;
+    for (int i = 0; i < box->childCount(); ++i)
+        if (box->child(i)->object() == Search->RightButton())
+            clear = box->child(i);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->role(), QAccessible::Button);
+    EXPECT_EQ(clear->text(QAccessible::Name), "Clear");
+    ASSERT_NE(clear->actionInterface(), nullptr);
+    clear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(Search->text(), "");
 }
 
 TEST_F(MainWindow, SaveAsWritesTheSelectedEntry) {
