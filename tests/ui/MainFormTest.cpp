@@ -358,6 +358,18 @@ TEST_F(MainWindow, TheClearButtonIsAPushButtonNamedClearForAScreenReader) {
     EXPECT_EQ(Search->text(), "");
 }
 
+// Every file below folder, and what it holds (folders hold nothing).
+std::map<QString, QByteArray> Contents(const QString& folder) {
+    std::map<QString, QByteArray> contents;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        contents[QDir(folder).relativeFilePath(path)] = it.fileInfo().isFile() ? Fixture::ReadFile(path) : QByteArray();
+    }
+    return contents;
+}
+
 TEST_F(MainWindow, SaveAsWritesTheSelectedEntry) {
     const Fixture::Archive sample = Sample();
     Drop({WriteArchive("sample.btdx", sample)});
@@ -374,16 +386,19 @@ TEST_F(MainWindow, SaveAsWritesTheSelectedEntry) {
         {"second match", "arm", 1, 3},
         {"only match", "SKY", 0, 1},
     };
+    std::map<QString, QByteArray> expected{{"sample.btdx", Fixture::Build(sample).Bytes}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         Search->setText(c.Search);
         SelectRow(c.Row);
-        const QString out = Folder.Path(QString("out-%1.bin").arg(&c - cases));
-        const Answered answers = SaveSelected(out);
+        const QString name = QString("out-%1.bin").arg(&c - cases);
+        const Answered answers = SaveSelected(Folder.Path(name));
         EXPECT_TRUE(answers.Boxes.empty());
         ASSERT_EQ(answers.Dialogs.size(), 1u);
-        EXPECT_TRUE(Fixture::ReadFile(out) == sample.Entries[c.Entry].Content);
+        expected[name] = sample.Entries[c.Entry].Content;
     }
+    // Each entry under the name typed and no other: not, say, under the name the dialog suggested.
+    EXPECT_EQ(Contents(Folder.Path({})), expected);
 }
 
 TEST_F(MainWindow, TheSaveDialogSuggestsTheEntrysOwnNameAndAsksBeforeReplacing) {
@@ -409,18 +424,6 @@ TEST_F(MainWindow, TheSaveDialogSuggestsTheEntrysOwnNameAndAsksBeforeReplacing) 
         EXPECT_TRUE(dialog.NativeAllowed);
         EXPECT_EQ(dialog.Sidebar, QFileDialog().sidebarUrls()); // the system's places, none of ours
     }
-}
-
-// Every file below folder, and what it holds (folders hold nothing).
-std::map<QString, QByteArray> Contents(const QString& folder) {
-    std::map<QString, QByteArray> contents;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        contents[QDir(folder).relativeFilePath(path)] = it.fileInfo().isFile() ? Fixture::ReadFile(path) : QByteArray();
-    }
-    return contents;
 }
 
 // The settings that every Qt program on the machine shares are the user's: their places, history
