@@ -299,11 +299,12 @@ TEST(NameFilter, NarrowingAgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
     const char alphabet[] = "aAbBrRmM\\._";
     const TFileDataArray files = ReaderLoaded(RandomNames(random, 2000, alphabet, 23, {"\xC3\xA4"}, 10));
     const TCaseFolder folder(English);
+    const auto RandomLetter = [&] { return QChar(alphabet[random() % (sizeof alphabet - 1)]); };
     for (int round = 0; round < 200; ++round) {
-        QString text(QChar(alphabet[random() % (sizeof alphabet - 1)]));
+        QString text = RandomLetter();
         TFilterList view = FilterEntries(files, text, folder);
         for (int grow = 0; grow < 4; ++grow) {
-            const QString added(QChar(alphabet[random() % (sizeof alphabet - 1)]));
+            const QString added = RandomLetter();
             text = random() % 2 ? text + added : added + text;
             NarrowEntries(files, text, folder, view);
             ASSERT_EQ(Names(files, view), Defined(files, text, folder)) << text.toStdString();
