@@ -35,34 +35,36 @@ class Window:
                 return app
         return None
 
+    # Roles are compared as AT-SPI's numbers: their names change between releases of AT-SPI
+    # ("push button" is "button" from 2.5x on).
     def find(self, role, name=None, root=None):
         def matches(node):
-            return node.getRoleName() == role and (name is None or node.name == name)
+            return node.getRole() == role and (name is None or node.name == name)
         return pyatspi.findDescendant(root or self.app, matches)
 
     def rows(self):
-        table = self.find("table", "Archive entries").queryTable()
+        table = self.find(pyatspi.ROLE_TABLE, "Archive entries").queryTable()
         return [[table.getAccessibleAt(r, c).name for c in range(table.nColumns)] for r in range(table.nRows)]
 
     def search_text(self):
-        return self.find("text", "Search").queryText().getText(0, -1)
+        return self.find(pyatspi.ROLE_TEXT, "Search").queryText().getText(0, -1)
 
     def centre(self, node):
         x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         return x + width // 2, y + height // 2
 
     def cell(self, row, column=0):
-        return self.find("table", "Archive entries").queryTable().getAccessibleAt(row, column)
+        return self.find(pyatspi.ROLE_TABLE, "Archive entries").queryTable().getAccessibleAt(row, column)
 
     def error_box(self):
         for node in self.app:
-            if node is not None and node.getRoleName() == "alert":
+            if node is not None and node.getRole() == pyatspi.ROLE_ALERT:
                 return node
         return None
 
     def box_text(self, box):
         labels = []
-        pyatspi.findAllDescendants(box, lambda n: n.getRoleName() == "label" and bool(n.name) and labels.append(n.name))
+        pyatspi.findAllDescendants(box, lambda n: n.getRole() == pyatspi.ROLE_LABEL and bool(n.name) and labels.append(n.name))
         return labels
 
 
@@ -134,7 +136,7 @@ def main():
         poll(lambda: window.rows() == expected, "the archive's rows")
 
         # Typing narrows the list, whatever the letter case.
-        click(session, *window.centre(window.find("text", "Search")))
+        click(session, *window.centre(window.find(pyatspi.ROLE_TEXT, "Search")))
         session.xdotool("type", "--delay", "30", "ARMOR")
         narrowed = [row for row in expected if "armor" in row[0].lower()]
         poll(lambda: window.search_text() == "ARMOR" and window.rows() == narrowed, "the narrowed rows")
@@ -145,7 +147,7 @@ def main():
         click(session, *window.centre(window.cell(0)), button=3)
         poll(session.popup_window, "the popup menu")
         session.xdotool("key", "s")  # the access key of "&Save As..."
-        poll(lambda: window.find("dialog"), "the save dialog")
+        poll(lambda: window.find(pyatspi.ROLE_DIALOG), "the save dialog")
         destination = folder / "saved.bin"
         session.xdotool("key", "ctrl+a")
         session.xdotool("type", "--delay", "10", str(destination))
@@ -155,12 +157,12 @@ def main():
         poll(lambda: destination.exists() and destination.read_bytes() == content, "the saved entry")
 
         # The dialog has closed: the user's settings are as they were, and no other file came.
-        poll(lambda: window.find("dialog") is None, "the save dialog to close")
+        poll(lambda: window.find(pyatspi.ROLE_DIALOG) is None, "the save dialog to close")
         settings_after = {p.relative_to(config): p.read_bytes() for p in config.rglob("*")}
         assert settings_after == settings_before, f"the settings changed: {sorted(settings_after)}"
 
         # The clear button empties the search and brings every row back.
-        click(session, *window.centre(window.find("push button", "Clear")))
+        click(session, *window.centre(window.find(pyatspi.ROLE_PUSH_BUTTON, "Clear")))
         poll(lambda: window.search_text() == "" and window.rows() == expected, "the full list again")
 
         # The popup menu opens from the keyboard too.

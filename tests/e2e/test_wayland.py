@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+import pyatspi
+
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from session import poll  # noqa: E402
 from test_end_to_end import Window  # noqa: E402
@@ -69,8 +71,8 @@ def main():
         # Under X11 the window is a "frame"; Qt gives it another role where it draws no frame itself.
         frame = poll(lambda: next((node for node in window.app if node is not None and node.name == "Tolvik unpacker"),
                                   None), "the program's window")
-        assert window.find("table", "Archive entries", frame) is not None, "no list in the window"
-        assert window.find("text", "Search", frame) is not None, "no search box in the window"
+        assert window.find(pyatspi.ROLE_TABLE, "Archive entries", frame) is not None, "no list in the window"
+        assert window.find(pyatspi.ROLE_TEXT, "Search", frame) is not None, "no search box in the window"
         assert program.poll() is None, "the program ended by itself"
         # A desktop ends its programs with SIGTERM: the program closes its window and exits with 0,
         # where a crash on the way out would end it by a signal.
