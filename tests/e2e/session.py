@@ -26,9 +26,7 @@ def poll(condition, what, timeout=15.0, interval=0.02):
 class Session:
     def __init__(self, program, environment=None):
         self.processes = []
-        self.number = self._free_display()
-        self.name = f":{self.number}"
-        self._start(["Xvfb", self.name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"])
+        self.name = self._start_x_server()
         self.x = poll(lambda: display.Display(self.name), "the X server")
         os.environ["DISPLAY"] = self.name
         self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
@@ -38,12 +36,26 @@ class Session:
         self.program = self._start([program], program_environment)
         self.window = poll(lambda: self.find_window("Tolvik unpacker"), "the program's window")
 
-    @staticmethod
-    def _free_display():
-        for number in range(150, 250):
-            if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
-                return number
-        raise RuntimeError("no free display")
+    def _start_x_server(self):
+        """Starts Xvfb on a display it finds free itself, and returns the display's name. Tests that
+        run side by side would otherwise both see the same number free and share one display."""
+        read_end, write_end = os.pipe()
+        try:
+            self.processes.append(subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            os.close(write_end)
+            write_end = None
+            with os.fdopen(read_end, "rb") as pipe:
+                read_end = None
+                number = pipe.readline().strip()  # written once the server is listening
+        finally:
+            for end in (read_end, write_end):
+                if end is not None:
+                    os.close(end)
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        return f":{int(number)}"
 
     def _start(self, command, environment=None):
         process = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
