@@ -28,6 +28,14 @@ SOCKET = "wayland-tolvik-test"
 MESSAGE_PATTERN = "qt-message|%{type}|%{category}|%{message}"
 
 
+def asked_by_the_screen_reader_side(category, text):
+    """Qt's AT-SPI bridge warns when an AT-SPI client asks it for a method it does not implement
+    (at-spi2-core 2.62 asks for GetApplicationBusAddress, which Qt 6.11 does not know). The asking
+    is this test's own, reading the window as a screen reader would; the program does nothing
+    wrong there."""
+    return category == "qt.accessibility.atspi" and "does not implement" in text
+
+
 def qt_messages(log):
     """The (kind, category, text) of every message Qt logged: debug, info, warning, critical or fatal."""
     messages = []
@@ -80,7 +88,8 @@ def main():
         program.wait(timeout=10)
         assert program.returncode == 0, f"the program ended with {program.returncode} on SIGTERM"
         complaints = [(kind, category, text) for kind, category, text in qt_messages(log)
-                      if kind in ("warning", "critical", "fatal")]
+                      if kind in ("warning", "critical", "fatal")
+                      and not asked_by_the_screen_reader_side(category, text)]
         assert not complaints, f"Qt complained: {complaints}"
         print("Wayland: 1 passed, 0 failed")
         return 0
