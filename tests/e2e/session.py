@@ -40,19 +40,14 @@ class Session:
         """Starts Xvfb on a display it finds free itself, and returns the display's name. Tests that
         run side by side would otherwise both see the same number free and share one display."""
         read_end, write_end = os.pipe()
-        try:
-            self.processes.append(subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-            os.close(write_end)
-            write_end = None
-            with os.fdopen(read_end, "rb") as pipe:
-                read_end = None
-                number = pipe.readline().strip()  # written once the server is listening
-        finally:
-            for end in (read_end, write_end):
-                if end is not None:
-                    os.close(end)
+        with os.fdopen(read_end, "rb") as pipe:
+            try:
+                self.processes.append(subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                    pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            finally:
+                os.close(write_end)  # so that the read ends, with nothing, if Xvfb exits first
+            number = pipe.readline().strip()  # written once the server is listening
         if not number:
             raise RuntimeError("Xvfb did not start")
         return f":{int(number)}"
