@@ -8,9 +8,11 @@
 // The filtered view of an archive: the places of the entries whose name contains searchText,
 // both lowered by folder, compared as plain UTF-16 code units, in archive order. An empty
 // searchText selects every entry; searchText is taken as it is (a text of spaces is a search for
-// spaces). Names are lowered anew on every call; no folded copy of them is kept. The view is made
-// in spare's memory, where that is large enough: a previous view given back, so that a keystroke
-// writes into memory that is there already. Throws std::bad_alloc.
+// spaces). Names are lowered anew on every call; no folded copy of them is kept: names that files
+// classified as plain under folder's own lowering (see TCaseFolder::Units) are lowered unit by
+// unit as they are scanned, every other name by the locale whole. The view is made in spare's
+// memory, where that is large enough: a previous view given back, so that a keystroke writes into
+// memory that is there already. Throws std::bad_alloc.
 TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder,
                           TFilterList spare = {});
 
@@ -22,6 +24,6 @@ bool CanNarrow(const QString& searchText, const QString& viewText, const TCaseFo
 
 // Keeps, of view (the filtered view of files for a text that CanNarrow accepts), the entries whose
 // name contains searchText, without looking at any entry outside view: exactly what FilterEntries
-// gives. Works in place; throws std::bad_alloc.
+// gives, at no more cost than FilterEntries. Works in place; throws std::bad_alloc.
 void NarrowEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder,
                    TFilterList& view);

@@ -42,7 +42,9 @@ class TFileDataArray {
 public:
     using Entries = std::vector<TFileData, THugePageAllocator<TFileData>>;
 
-    TFileDataArray() = default;
+    // Entries whose names are classified by lowering as they are added (see TNameStore).
+    explicit TFileDataArray(std::shared_ptr<const TUnitLowering> lowering = {}) noexcept
+        : FNames(std::move(lowering)) {}
     TFileDataArray(TFileDataArray&&) noexcept = default;
     TFileDataArray& operator=(TFileDataArray&&) noexcept = default;
     TFileDataArray(const TFileDataArray&) = delete;

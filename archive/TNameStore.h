@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TUnitLowering.h"
+
 #include <QString>
 #include <QStringDecoder>
 #include <QStringView>
@@ -9,10 +11,12 @@
 #include <string_view>
 #include <vector>
 
-// Where one name lies in its store: a position and a length in UTF-16 units, eight bytes in all.
-// A name of the format is at most 65,535 bytes, and decodes to at most as many units.
+// Where one name lies in its store: a position and a length in UTF-16 units, and whether every
+// unit of it is plain under the store's lowering, eight bytes in all. A name of the format is at
+// most 65,535 bytes, and decodes to at most as many units.
 struct TNameRef {
-    std::uint64_t Start : 48 = 0;
+    std::uint64_t Start : 47 = 0;
+    std::uint64_t Plain : 1 = 0;
     std::uint64_t Length : 16 = 0;
 };
 
@@ -22,9 +26,13 @@ struct TNameRef {
 // blocks, and two names lie one right after the other exactly when the first's Start and Length
 // add up to the second's Start. The store owns the text; a TNameRef and the views made of it are
 // valid while the store lives, and a move keeps them valid.
+//
+// Each name is classified as it is appended: plain when the store's lowering (a locale's, see
+// TUnitLowering) lowers every unit of it one to one, so that the name filter can compare it unit by
+// unit. A store made without a lowering calls no name plain.
 class TNameStore {
 public:
-    TNameStore() = default;
+    explicit TNameStore(std::shared_ptr<const TUnitLowering> lowering = {}) noexcept : FLowering(std::move(lowering)) {}
     TNameStore(TNameStore&&) noexcept = default;
     TNameStore& operator=(TNameStore&&) noexcept = default;
 
@@ -38,6 +46,9 @@ public:
     // most 65,535. Throws EOutOfMemory ("メモリが足りません") when a block cannot be allocated.
     TNameRef Append(const char* bytes, std::uint16_t count);
 
+    // The lowering that the names were classified by; none when the store was made without one.
+    const TUnitLowering* Lowering() const noexcept { return FLowering.get(); }
+
     QStringView View(TNameRef name) const noexcept { return {Units(name), static_cast<qsizetype>(name.Length)}; }
     const char16_t* Units(TNameRef name) const noexcept {
         return name.Length == 0 ? nullptr : FBlocks[name.Start >> OffsetBits].Text.get() + (name.Start & OffsetMask);
@@ -48,6 +59,10 @@ public:
         const TBlock& block = FBlocks[name.Start >> OffsetBits];
         return block.Text.get() + block.Used;
     }
+
+    // Whether two names lie in one block, where the text between them is the names appended
+    // between them.
+    static bool InOneBlock(TNameRef a, TNameRef b) noexcept { return a.Start >> OffsetBits == b.Start >> OffsetBits; }
 
     // The text of each block, all names in the order they were appended.
     std::size_t BlockCount() const noexcept { return FBlocks.size(); }
@@ -74,6 +89,7 @@ private:
     char16_t* Room(std::size_t units);
     void StartBlock(std::size_t units);
 
+    std::shared_ptr<const TUnitLowering> FLowering;
     std::vector<TBlock> FBlocks;
     std::size_t FExpectedUnits = 0;
     QStringDecoder FDecoder{QStringDecoder::Utf8,

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static MemoryFile file;
     static const TCaseFolder folder(QLocale::c());
     file.Hold(data, size);
-    TFileDataArray files;
+    TFileDataArray files(folder.Units()); // the filter's scan, not only the locale, sees the names
     try {
         ReadArchiveIndex(file.Path(), files, MemoryBudget);
     } catch (const Exception&) {

@@ -120,7 +120,7 @@ void TMainForm::OpenFile(const QString& AFileName) {
 void TMainForm::ReleaseEntries() {
     TFilterList().swap(FFilterList);
     FFilteredFor.reset();
-    FFiles = TFileDataArray();
+    FFiles = TFileDataArray(FCaseFolder->Units()); // names classified for the filter as they are read
 }
 
 void TMainForm::ApplyFilter() {

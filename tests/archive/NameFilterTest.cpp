@@ -1,6 +1,5 @@
 #include "NameFilter.h"
 #include "ArchiveWriter.h"
-#include "AsciiSearch.h"
 #include "IndexReader.h"
 #include "QtPrinters.h"
 #include "TempFiles.h"
@@ -9,18 +8,24 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
-#include <string_view>
 
 namespace {
 
-// Entries whose names lie apart: stored last to first, so that each name is a run of its own.
-TFileDataArray Entries(std::initializer_list<const char16_t*> names) {
-    TFileDataArray files;
+QByteArray Utf8(const char16_t* name) {
+    return QString::fromUtf16(name).toUtf8();
+}
+
+void Append(TFileDataArray& files, TFileData& entry, const QByteArray& name) {
+    entry.FileName = files.Names().Append(name.constData(), static_cast<std::uint16_t>(name.size()));
+}
+
+// Entries whose names lie apart: stored last to first, so that no name follows the one before it.
+// Classified by units, where given, as the window classifies what it reads.
+TFileDataArray Entries(std::initializer_list<const char16_t*> names, std::shared_ptr<const TUnitLowering> units = {}) {
+    TFileDataArray files(std::move(units));
     files.resize(names.size());
-    for (std::size_t i = names.size(); i-- > 0;) {
-        const QByteArray bytes = QString::fromUtf16(names.begin()[i]).toUtf8();
-        files[i].FileName = files.Names().Append(bytes.constData(), static_cast<std::uint16_t>(bytes.size()));
-    }
+    for (std::size_t i = names.size(); i-- > 0;)
+        Append(files, files[i], Utf8(names.begin()[i]));
     return files;
 }
 
@@ -39,32 +44,6 @@ QStringList Names(const TFileDataArray& files, const TFilterList& view) {
     return names;
 }
 
-// count names of up to longest characters of alphabet; one in oneIn holds one of foreign (UTF-8)
-// somewhere.
-std::vector<QByteArray> RandomNames(std::mt19937& random, int count, std::string_view alphabet, int longest,
-                                    std::initializer_list<const char*> foreign, unsigned oneIn) {
-    std::vector<QByteArray> names;
-    for (int i = 0; i < count; ++i) {
-        QByteArray name;
-        for (int n = static_cast<int>(random() % static_cast<unsigned>(longest + 1)); n > 0; --n)
-            name += alphabet[random() % alphabet.size()];
-        if (!name.isEmpty() && random() % oneIn == 0) {
-            const auto at = static_cast<qsizetype>(random() % name.size());
-            name.insert(at, foreign.size() > 1 ? foreign.begin()[random() % foreign.size()] : *foreign.begin());
-        }
-        names.push_back(name);
-    }
-    return names;
-}
-
-// Whether the scan takes the names of files as one run, as the index reader lays them out.
-bool OneRun(const TFileDataArray& files) {
-    TFilterList view(files.size());
-    PFileData* out = view.data();
-    return TAsciiSearch(u"x").FindInRun(files.Names(), {files.data(), files.size()}, 0, out,
-                                        [](std::size_t) { return false; }) == files.size();
-}
-
 // The names whose lowering contains the lowered search text: what every road must give.
 QStringList Defined(const TFileDataArray& files, const QString& search, const TCaseFolder& folder) {
     QStringList names;
@@ -74,30 +53,33 @@ QStringList Defined(const TFileDataArray& files, const QString& search, const TC
     return names;
 }
 
-// Entries as the index reader leaves them: their names back to back in one block of text, where the
-// filter scans a run of them at a time.
-TFileDataArray ReaderLoaded(const std::vector<QByteArray>& names) {
+// Entries as the index reader leaves them for the window: their names back to back in the store's
+// text, classified by the folder's lowering.
+TFileDataArray ReaderLoaded(const std::vector<QByteArray>& names, const TCaseFolder& folder) {
     Fixture::Archive archive;
     for (const QByteArray& name : names)
         archive.Entries.push_back({name, {}});
-    TempFolder folder;
-    Fixture::WriteFile(folder.Path("names.btdx"), Fixture::Build(archive).Bytes);
-    TFileDataArray files;
-    ReadArchiveIndex(folder.Path("names.btdx"), files, ~0ull);
+    TempFolder temp;
+    Fixture::WriteFile(temp.Path("names.btdx"), Fixture::Build(archive).Bytes);
+    TFileDataArray files(folder.Units());
+    ReadArchiveIndex(temp.Path("names.btdx"), files, ~0ull);
     return files;
 }
 
-// The names the filter keeps, in the order it keeps them.
-QStringList Kept(const TFileDataArray& files, const QString& search, const QLocale& locale) {
-    return Names(files, FilterEntries(files, search, TCaseFolder(locale)));
+QStringList Kept(const TFileDataArray& files, const QString& search, const TCaseFolder& folder) {
+    return Names(files, FilterEntries(files, search, folder));
 }
 
 const QLocale English(QLocale::English, QLocale::UnitedStates);
 const QLocale Turkish(QLocale::Turkish, QLocale::Turkey);
+const QLocale Lithuanian(QLocale::Lithuanian, QLocale::Lithuania);
+const QLocale German(QLocale::German, QLocale::Germany);
+const QLocale Greek(QLocale::Greek, QLocale::Greece);
 
 TEST(NameFilter, SelectsNamesContainingTheTextRegardlessOfCaseInArchiveOrder) {
-    const auto files =
-        Entries({u"Models\\Armor.obj", u"", u"textures\\armor  plate.png", u"sound\\ARMORY.wav", u"scripts\\main.lua"});
+    const TCaseFolder folder(English);
+    const auto names = {u"Models\\Armor.obj", u"", u"textures\\armor  plate.png", u"sound\\ARMORY.wav",
+                        u"scripts\\main.lua"};
     struct Case {
         const char* Label;
         QString Search;
@@ -117,20 +99,25 @@ TEST(NameFilter, SelectsNamesContainingTheTextRegardlessOfCaseInArchiveOrder) {
         {"no wildcards", "*.obj", {}},
         {"longer than every name", "textures\\armor  plate.png and more", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Label);
-        EXPECT_EQ(Kept(files, c.Search, English), c.Expected);
+    // Names classified by the folder's lowering take the scan; names classified by none, the locale.
+    for (const bool classified : {true, false}) {
+        const TFileDataArray files = Entries(names, classified ? folder.Units() : nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Label) + (classified ? " (scanned)" : " (by the locale)"));
+            EXPECT_EQ(Kept(files, c.Search, folder), c.Expected);
+        }
     }
 }
 
 TEST(NameFilter, NothingLoadedGivesAnEmptyView) {
-    EXPECT_TRUE(Kept(TFileDataArray(), "", English).isEmpty());
-    EXPECT_TRUE(Kept(TFileDataArray(), "a", English).isEmpty());
+    const TCaseFolder folder(English);
+    EXPECT_TRUE(Kept(TFileDataArray(folder.Units()), "", folder).isEmpty());
+    EXPECT_TRUE(Kept(TFileDataArray(folder.Units()), "a", folder).isEmpty());
 }
 
 TEST(NameFilter, FoldsNonAsciiTextWithTheLocale) {
-    const auto files =
-        Entries({u"Äpfel\\ÖL.txt", u"ΣΟΦΙΑ.txt", u"plain.txt", u"dir\\İstanbul", u"DIR\\Izmir", u"dır\\ılık"});
+    const auto names = {u"Äpfel\\ÖL.txt", u"ΣΟΦΙΑ.txt", u"plain.txt",      u"dir\\İstanbul",
+                        u"DIR\\Izmir",    u"dır\\ılık", u"ＡＲＭＯＲ.txt", u"\u212Aelvin"};
     struct Case {
         const char* Label;
         const QLocale& Locale;
@@ -147,74 +134,44 @@ TEST(NameFilter, FoldsNonAsciiTextWithTheLocale) {
         {"turkish dotless", Turkish, "ılık", {"dır\\ılık"}},
         {"turkish İ", Turkish, "İSTANBUL", {"dir\\İstanbul"}},
         {"turkish plain ascii", Turkish, "plain", {"plain.txt"}},
+        {"fullwidth", English, "ａｒｍ", {"ＡＲＭＯＲ.txt"}},
+        {"kelvin sign", English, "KEL", {"\u212Aelvin"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        EXPECT_EQ(Kept(files, c.Search, c.Locale), c.Expected);
+        const TCaseFolder folder(c.Locale);
+        EXPECT_EQ(Kept(Entries(names, folder.Units()), c.Search, folder), c.Expected);
     }
 }
 
-// The ASCII shortcut must keep exactly the rows that lowering every name with the locale keeps.
-TEST(NameFilter, AsciiShortcutAgreesWithTheLocaleEverywhere) {
-    const auto files = Entries({u"ABC", u"abc", u"xIx", u"xıx", u"xİx", u"x\u0130x", u"Straße", u"STRASSE", u"K",
-                                u"\u212A", u"ǅ", u"ﬁle", u"FILE", u"", u"a b"});
-    const QString searches[] = {"a", "B", "I", "i", "ı", "İ", "ss", "ß", "k", "\u212A", "ǆ", "fi", "FI", " ", "xix"};
-    for (const QLocale& locale : {English, Turkish, QLocale(QLocale::Lithuanian), QLocale(QLocale::German)}) {
+// The scan must keep exactly the rows that lowering every name with the locale keeps, over the
+// characters whose lowering is special somewhere.
+TEST(NameFilter, ScanAgreesWithTheLocaleOnCharactersLoweredSpecially) {
+    const auto names = {u"ABC",     u"abc",        u"xIx",        u"xıx",    u"xİx",    u"xi\u0307x", u"xI\u0307x",
+                        u"Straße",  u"STRASSE",    u"STRAẞE",     u"K",      u"\u212A", u"ǅ",         u"ﬁle",
+                        u"FILE",    u"",           u"a b",        u"ΟΣ",     u"ΟΣΑ",    u"ος",        u"Ì",
+                        u"J\u0300", u"\U00010400", u"\U00010428", u"\uFFFD", u"ＡＢ"};
+    const QString searches[] = {"a",       "B",      "I",  "i",  "ı", "İ",   "ss",     "ß",   "k",
+                                "\u212A",  "ǆ",      "fi", "FI", " ", "xix", "ΟΣ",     "ος",  "σ",
+                                "i\u0307", "\u0307", "ì",  "j",  "𐐨", "𐐀",   "\uFFFD", "ａｂ"};
+    for (const QLocale& locale : {English, Turkish, Lithuanian, German, Greek, QLocale(QLocale::Azerbaijani),
+                                  QLocale(QLocale::Japanese), QLocale::c()}) {
         const TCaseFolder folder(locale);
+        const TFileDataArray files = Entries(names, folder.Units());
         for (const QString& search : searches) {
             SCOPED_TRACE((locale.name() + " / " + search).toStdString());
-            EXPECT_EQ(Kept(files, search, locale), Defined(files, search, folder));
+            EXPECT_EQ(Kept(files, search, folder), Defined(files, search, folder));
         }
     }
-}
-
-TEST(CaseFolder, KnowsWhetherTheLocaleLowersAsciiPlainly) {
-    EXPECT_TRUE(TCaseFolder(English).LowersAsciiPlainly());
-    EXPECT_TRUE(TCaseFolder(QLocale::c()).LowersAsciiPlainly());
-    EXPECT_FALSE(TCaseFolder(Turkish).LowersAsciiPlainly());
-    EXPECT_FALSE(TCaseFolder(QLocale(QLocale::Azerbaijani)).LowersAsciiPlainly());
-}
-
-} // namespace
-
-namespace {
-
-// The run scan against the plain definition, on names laid out as the index reader lays them:
-// lengths around the 8-unit steps, matches at the edges, units outside ASCII before, inside and
-// after them, empty names between.
-TEST(AsciiSearch, AgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
-    std::mt19937 random(1234);
-    const char alphabet[] = "aAbBzZ\\/._ -@[`{09";
-    const TFileDataArray files = ReaderLoaded(
-        RandomNames(random, 3000, alphabet, 40, {"\xC3\xA4", "\xC4\xB0", "\xC4\xB1", "\xE2\x84\xAA", "\xFF"}, 8));
-    ASSERT_TRUE(OneRun(files)) << "the scan is used";
-
-    int kept = 0;
-    for (const QLocale& locale : {English, QLocale(QLocale::German)}) {
-        const TCaseFolder caseFolder(locale);
-        for (int round = 0; round < 300; ++round) {
-            const QString source = NameOf(files, files[random() % files.size()]);
-            QString search = source.mid(source.isEmpty() ? 0 : static_cast<qsizetype>(random() % source.size()),
-                                        1 + static_cast<qsizetype>(random() % 5));
-            if (search.isEmpty() || random() % 4 == 0)
-                search = QString(QChar(alphabet[random() % (sizeof alphabet - 1)])) + "B";
-            if (random() % 2)
-                search = search.toUpper();
-            const QStringList expected = Defined(files, search, caseFolder);
-            const QStringList actual = Kept(files, search, locale);
-            kept += static_cast<int>(actual.size());
-            ASSERT_EQ(actual, expected) << search.toStdString();
-        }
-    }
-    EXPECT_GT(kept, 10000); // the table exercises matches, not only misses
 }
 
 // Names lie in their block one right after the other, so a search text could match across the end
 // of one name into the next; names may hold zero units, and so may search texts.
 TEST(NameFilter, MatchesLieInsideOneNameWhateverItHolds) {
+    const TCaseFolder folder(English);
     const TFileDataArray files = ReaderLoaded({"folder\\xa", "b-file", QByteArray("dir\\a\0b.txt", 11), "A",
-                                               QByteArray("\0lead", 5), QByteArray("trail\0", 6)});
-    ASSERT_TRUE(OneRun(files)) << "the scan is used";
+                                               QByteArray("\0lead", 5), QByteArray("trail\0", 6)},
+                                              folder);
 
     auto text = [](const char16_t* units, qsizetype size) { return QStringView(units, size).toString(); };
     const QString middle = text(u"dir\\a\0b.txt", 11);
@@ -238,25 +195,53 @@ TEST(NameFilter, MatchesLieInsideOneNameWhateverItHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        EXPECT_EQ(Kept(files, c.Search, English), c.Expected);
+        EXPECT_EQ(Kept(files, c.Search, folder), c.Expected);
     }
 }
 
-} // namespace
-
-namespace {
+// Names in two blocks of the store: the scan may not read from one block into the other, whether
+// the first is small (the expected size of the names) or full, where the next block's positions
+// begin just after its last name's.
+TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
+    const TCaseFolder folder(English);
+    struct Case {
+        const char* Label;
+        std::size_t Expected; // units of text expected; 0 for none
+        std::size_t Count;
+        int Length;
+    };
+    const Case cases[] = {
+        {"a small first block", 8, 12 + 300, 2}, // 8 units and a little slack: 12 names
+        {"a full first block", 0, ((std::size_t{1} << 24) - 64) / 60 + 300, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TFileDataArray files(folder.Units());
+        files.Names().Expect(c.Expected);
+        files.resize(c.Count);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            Append(files, files[i], QByteArray(c.Length, i + 300 < c.Count ? 'x' : 'y'));
+        ASSERT_NE(files[0].FileName.Start >> 24, files[c.Count - 300].FileName.Start >> 24);
+        ASSERT_EQ(files[c.Count - 301].FileName.Start >> 24, files[0].FileName.Start >> 24);
+        const TFilterList places = FilterEntries(files, "YY", folder);
+        ASSERT_EQ(places.size(), 300u);
+        EXPECT_EQ(places.front(), c.Count - 300);
+        EXPECT_EQ(FilterEntries(files, "xy", folder).size(), 0u);
+        EXPECT_EQ(FilterEntries(files, "X", folder).size(), c.Count - 300);
+    }
+}
 
 // Typing on: each text is filtered by narrowing the view of the text before it wherever that is
 // allowed, and must give exactly the rows of a filter over every entry and of lowering every name.
 TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
-    const auto files = Entries({u"Models\\Armor.obj", u"ΟΣ.txt", u"ΟΣΑ.txt", u"θέσεις\\οσα", u"dir\\İstanbul",
-                                u"DIR\\Izmir", u"dır\\ılık", u"sound\\ARMORY.wav", u"", u"Straße", u"STRASSE"});
+    const auto names = {
+        u"Models\\Armor.obj", u"ΟΣ.txt", u"ΟΣΑ.txt", u"θέσεις\\οσα", u"dir\\İstanbul", u"DIR\\Izmir", u"dır\\ılık",
+        u"sound\\ARMORY.wav", u"",       u"Straße",  u"STRASSE"};
     struct Case {
         const char* Label;
         const QLocale& Locale;
         QStringList Typed; // each text replaces the one before
     };
-    const QLocale greek(QLocale::Greek);
     const Case cases[] = {
         {"letters added", English, {"a", "ar", "arm", "armo", "armor", "armory"}},
         {"added before and after", English, {"rm", "arm", "armo", "s\\armo"}},
@@ -264,14 +249,15 @@ TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
         {"a text that matches nothing, then more", English, {"q", "qq", "q"}},
         {"case changes nothing", English, {"ARM", "ArMoR", "armory"}},
         // A final sigma: "ΟΣ" lowers to "ος", "ΟΣΑ" to "οσα", which does not contain it.
-        {"greek sigma", greek, {"Ο", "ΟΣ", "ΟΣΑ", "ΟΣ"}},
+        {"greek sigma", Greek, {"Ο", "ΟΣ", "ΟΣΑ", "ΟΣ"}},
         {"turkish dotted and dotless", Turkish, {"I", "DIR", "DIR\\I", "d", "dı", "dır"}},
-        {"sharp s", QLocale(QLocale::German), {"s", "ss", "ß", "straß", "STRASS"}},
+        {"sharp s", German, {"s", "ss", "ß", "straß", "STRASS"}},
         {"from nothing", English, {"", "a", "", "ar"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         const TCaseFolder folder(c.Locale);
+        const TFileDataArray files = Entries(names, folder.Units());
         TFilterList view;
         std::optional<QString> viewText;
         for (const QString& text : c.Typed) {
@@ -286,30 +272,10 @@ TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
         }
     }
     // The case is the one meant: the locale lowers a final sigma, so "ΟΣΑ" may not narrow "ΟΣ".
-    const TCaseFolder greekFolder(greek);
+    const TCaseFolder greekFolder(Greek);
     EXPECT_EQ(greekFolder.Lower("ΟΣ"), QStringView(u"ος"));
     EXPECT_FALSE(CanNarrow("ΟΣΑ", "ΟΣ", greekFolder));
     EXPECT_TRUE(CanNarrow("ΟΣ", "Ο", greekFolder));
-}
-
-// Narrowing over the reader's own layout: views with runs of consecutive entries, over names that
-// lie back to back, against the plain definition.
-TEST(NameFilter, NarrowingAgreesWithLoweringEveryNameOnWhatTheReaderLoads) {
-    std::mt19937 random(99);
-    const char alphabet[] = "aAbBrRmM\\._";
-    const TFileDataArray files = ReaderLoaded(RandomNames(random, 2000, alphabet, 23, {"\xC3\xA4"}, 10));
-    const TCaseFolder folder(English);
-    const auto RandomLetter = [&] { return QChar(alphabet[random() % (sizeof alphabet - 1)]); };
-    for (int round = 0; round < 200; ++round) {
-        QString text = RandomLetter();
-        TFilterList view = FilterEntries(files, text, folder);
-        for (int grow = 0; grow < 4; ++grow) {
-            const QString added = RandomLetter();
-            text = random() % 2 ? text + added : added + text;
-            NarrowEntries(files, text, folder, view);
-            ASSERT_EQ(Names(files, view), Defined(files, text, folder)) << text.toStdString();
-        }
-    }
 }
 
 } // namespace

@@ -262,9 +262,9 @@ LimitedOutcome LoadWithAddressSpaceLeft(const QString& path, std::uint64_t room,
         ::setrlimit(RLIMIT_AS, &limit);
         LimitedOutcome outcome = LimitedOutcome::Listed;
         try {
-            TFileDataArray files;
-            ReadArchiveIndex(path, files);
             const TCaseFolder folder(QLocale::c());
+            TFileDataArray files(folder.Units());
+            ReadArchiveIndex(path, files);
             if (files.size() != entries || FilterEntries(files, {}, folder).size() != entries ||
                 FilterEntries(files, "9", folder).empty())
                 outcome = LimitedOutcome::WrongCount;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLocale>
+#include <QStringView>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// What one locale's lowering does to each UTF-16 unit, learned once from the locale itself: the
+// unit it lowers to, and whether it is plain, that is, lowered to that one unit whatever stands
+// around it. A text made only of plain units lowers unit by unit to exactly what the locale makes
+// of the whole text, so such a text can be compared through this table without asking the locale.
+//
+// Not plain: a unit that lowers to more or fewer than one unit (U+0130 outside Turkish), one whose
+// lowering depends on its neighbours or changes theirs (a capital sigma at a word's end, Turkish I
+// before a combining dot and the dot after it, Lithuanian I before an accent), and every surrogate.
+class TUnitLowering {
+public:
+    explicit TUnitLowering(const QLocale& locale);
+
+    // The unit that a plain unit lowers to; a unit that is not plain maps to itself.
+    char16_t Lower(char16_t unit) const noexcept { return (*FLower)[unit]; }
+    bool IsPlain(char16_t unit) const noexcept { return (FPlain[unit / 64] >> (unit % 64)) & 1; }
+    bool IsPlain(QStringView text) const noexcept;
+
+    // The plain units that lower to lowered, in increasing order.
+    std::vector<char16_t> PlainUnitsLoweringTo(char16_t lowered) const;
+
+    // The ASCII units that are not plain (none in most locales; I under Turkish rules).
+    const std::vector<char>& AsciiNotPlain() const noexcept { return FAsciiNotPlain; }
+
+private:
+    void Learn(const QLocale& locale, char16_t first, std::size_t count);
+    void SetPlain(char16_t unit, bool plain) noexcept;
+
+    std::unique_ptr<std::array<char16_t, 0x10000>> FLower;
+    std::array<std::uint64_t, 0x10000 / 64> FPlain{};
+    std::vector<char> FAsciiNotPlain;
+};
