@@ -52,6 +52,13 @@ int TListView::SelectedIndex() const {
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
+QModelIndex TListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    if (cursorAction != MoveHome && cursorAction != MoveEnd)
+        return QTableView::moveCursor(cursorAction, modifiers);
+    const int row = cursorAction == MoveHome ? 0 : FModel->rowCount() - 1;
+    return FModel->index(row, std::max(currentIndex().column(), 0));
+}
+
 void TListView::contextMenuEvent(QContextMenuEvent* event) {
     if (!FPopupMenu)
         return;

@@ -30,6 +30,10 @@ public:
     QMenu* PopupMenu() const { return FPopupMenu; }
 
 protected:
+    // Home and End go to the first and the last row, with or without Ctrl.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    // A letter typed in the list chooses no row: the rows' texts are asked for only to be shown.
+    void keyboardSearch(const QString&) override {}
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;

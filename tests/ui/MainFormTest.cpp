@@ -733,6 +733,72 @@ TEST_F(MainWindow, ThePopupMenuOpensFromTheKeyboardAtTheCurrentRow) {
     }
 }
 
+// The list under the keyboard at a million rows: Home and End reach the ends, the arrows and pages
+// move as they do, a letter typed there chooses nothing and asks for no row, and a click on a
+// heading changes nothing.
+TEST_F(MainWindow, TheListsKeysMoveBetweenRowsAndALetterChoosesNothing) {
+    constexpr int Count = 1'000'000;
+    Fixture::Archive archive;
+    for (int i = 0; i < Count; ++i)
+        archive.Entries.push_back({QByteArray(i % 2 ? "b-" : "a-") + QByteArray::number(i), {}});
+    Drop({WriteArchive("many.btdx", archive)});
+    int requests = 0;
+    const TLVOwnerDataEvent original = List->OnData();
+    List->SetOnData([&](QObject* sender, TListItem& item) {
+        ++requests;
+        original(sender, item);
+    });
+    List->setFocus();
+    SelectRow(1);
+    // Page Down moves by the rows that fit on the page, as Qt counts them.
+    const int page = List->viewport()->height() / List->verticalHeader()->defaultSectionSize();
+    int paged = -1;
+    struct Step {
+        const char* Label;
+        std::function<void()> Press;
+        std::function<int()> Row;
+    };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        return [=, this] { QTest::keyClick(List, k, modifiers); };
+    };
+    const auto row = [](int r) { return [r] { return r; }; };
+    const auto stays = [&] { return paged - 1; };
+    const Step steps[] = {
+        {"End", key(Qt::Key_End), row(Count - 1)},
+        {"Home", key(Qt::Key_Home), row(0)},
+        {"Ctrl+End", key(Qt::Key_End, Qt::ControlModifier), row(Count - 1)},
+        {"Ctrl+Home", key(Qt::Key_Home, Qt::ControlModifier), row(0)},
+        {"Down", key(Qt::Key_Down), row(1)},
+        {"Page Down",
+         [&] {
+             QTest::keyClick(List, Qt::Key_PageDown);
+             paged = List->currentIndex().row();
+         },
+         [&] { return paged >= page - 1 && paged <= page + 2 ? paged : -1; }},
+        {"Up", key(Qt::Key_Up), stays},
+        {"a letter", [&] { QTest::keyClicks(List, "a"); }, stays},
+        {"a word", [&] { QTest::keyClicks(List, "b-99"); }, stays},
+        {"a heading click",
+         [&] {
+             QHeaderView* header = List->horizontalHeader();
+             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                               QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+         },
+         stays},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Label);
+        step.Press();
+        EXPECT_EQ(List->currentIndex().row(), step.Row());
+        EXPECT_EQ(List->SelectedIndex(), step.Row());
+    }
+    QApplication::processEvents(); // the paints that the steps asked for
+    requests = 0;
+    QTest::keyClicks(List, "a-5");
+    QApplication::processEvents();
+    EXPECT_EQ(requests, 0) << "a letter asks for no row's text";
+}
+
 TEST_F(MainWindow, TheListAsksOnlyForTheRowsItShows) {
     Fixture::Archive archive;
     for (int i = 0; i < 1'000'000; ++i)
