@@ -19,11 +19,27 @@ void KeepWhere(TFilterList& view, F passes) {
     view.erase(std::remove_if(view.begin(), view.end(), [&](PFileData place) { return !passes(place); }), view.end());
 }
 
+// Whether the names of files were classified by the folder's own lowering. Names classified by
+// another (or by none) are not known to be plain under this one: each goes through the locale.
+bool ClassifiedBy(const TFileDataArray& files, const TCaseFolder& folder) {
+    return files.Names().Lowering() == folder.Units().get();
+}
+
+TPlainNameSearch::TLocaleMatch LocaleMatch(const TFileDataArray& files, const QString& foldedNeedle,
+                                           const TCaseFolder& folder) {
+    return [&](PFileData place) { return LocaleNameContains(files.Name(files[place]), foldedNeedle, folder); };
+}
+
 } // namespace
 
 TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder,
                           TFilterList spare) {
     TFilterList view = std::move(spare);
+    const QString foldedNeedle = folder.Lower(searchText);
+    if (!foldedNeedle.isEmpty() && ClassifiedBy(files, folder)) {
+        TPlainNameSearch(foldedNeedle, *folder.Units()).Filter(files, view, LocaleMatch(files, foldedNeedle, folder));
+        return view;
+    }
     view.resize(files.size());
     std::iota(view.begin(), view.end(), PFileData{0});
     NarrowEntries(files, searchText, folder, view);
@@ -40,14 +56,9 @@ void NarrowEntries(const TFileDataArray& files, const QString& searchText, const
     const QString foldedNeedle = folder.Lower(searchText);
     if (foldedNeedle.isEmpty())
         return;
-    const auto byLocale = [&](PFileData place) {
-        return LocaleNameContains(files.Name(files[place]), foldedNeedle, folder);
-    };
-    // Names classified by another lowering than the folder's (or by none) are not known to be
-    // plain under this one: each goes through the locale.
-    if (files.Names().Lowering() != folder.Units().get()) {
+    const TPlainNameSearch::TLocaleMatch byLocale = LocaleMatch(files, foldedNeedle, folder);
+    if (ClassifiedBy(files, folder))
+        TPlainNameSearch(foldedNeedle, *folder.Units()).Narrow(files, view, byLocale);
+    else
         KeepWhere(view, byLocale);
-        return;
-    }
-    TPlainNameSearch(foldedNeedle, *folder.Units()).Narrow(files, view, byLocale);
 }

@@ -23,7 +23,8 @@ TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText
 bool CanNarrow(const QString& searchText, const QString& viewText, const TCaseFolder& folder);
 
 // Keeps, of view (the filtered view of files for a text that CanNarrow accepts), the entries whose
-// name contains searchText, without looking at any entry outside view: exactly what FilterEntries
-// gives, at no more cost than FilterEntries. Works in place; throws std::bad_alloc.
+// name contains searchText: exactly what FilterEntries gives, at no more cost than FilterEntries.
+// A view that holds few entries is searched alone; one that holds most may be filtered anew, with
+// the same result. Works in place; throws std::bad_alloc.
 void NarrowEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder,
                    TFilterList& view);

@@ -12,19 +12,22 @@
 // The scan goes in two passes over a stretch of the names' text. The first marks, one bit a unit,
 // where the needle may start: where a unit lowers to its first unit and the unit at the needle's
 // length from there lowers to its last. It runs straight through the text, sixteen units a step,
-// without a branch on what it finds. The second takes the stretch's names one by one and asks the
-// marks inside each: most names hold no mark, or their first mark settles them, so the branches it
-// takes are the predictable ones. A stretch is small enough for its marks to stay in the nearest
-// cache, and holds whole names.
+// without a branch on what it finds. The second takes the stretch's names one by one and asks
+// whether a mark lies inside each, again without a branch on the answer; where the needle has
+// units between its first and last, the names marked are checked for them afterwards, a stretch's
+// worth at a time while its marks last. A stretch holds whole names, and is small enough for its
+// marks to stay in the nearest cache.
 
 namespace {
 
 constexpr std::size_t UnitsPerStep = 16;
 constexpr std::size_t StretchUnits = std::size_t{1} << 16; // no name is longer
 constexpr std::size_t StepsPerStretch = StretchUnits / UnitsPerStep;
-// A stretch goes on over text between the names it serves up to this long: marking that much
+// A stretch goes on over text between the names it holds up to this long: marking that much
 // costs about what starting another stretch does.
-constexpr std::uint64_t LongestGap = 256;
+constexpr std::uint64_t LongestGap = 64;
+// A view that holds at least this share of the entries is narrowed by filtering them all.
+constexpr std::size_t DenseShare = 2;
 
 // One bit a unit of a stretch, sixteen to an element, read 64 at a time.
 struct TMarks {
@@ -53,6 +56,15 @@ struct TMarks {
                 return false;
             bits = Word(++word);
         }
+    }
+
+    // The first mark of [from, to), which holds one.
+    std::size_t First(std::size_t from) const noexcept {
+        std::size_t word = from / 64;
+        std::uint64_t bits = Word(word) & (~std::uint64_t{0} << (from % 64));
+        while (bits == 0)
+            bits = Word(++word);
+        return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
     }
 
     // Whether [from, to), to > from, holds a mark: for a range of two words at most, whatever
@@ -97,8 +109,20 @@ TUnitClass ClassOf(std::vector<char16_t> units) {
 }
 
 #if defined(__SSE2__)
-// A class of units made ready for a vector compare, its pairs repeated up to Pairs.
-template <int Pairs>
+// Whether the class may be compared on units narrowed to bytes with unsigned saturation: an ASCII
+// unit stays itself, a unit from 0x80 to 0xFF too, one above becomes 0xFF, and one from 0x8000 on
+// (negative to the narrowing) becomes 0. So a class of ASCII values is told apart from every other
+// unit, unless a value equals its mask: then 0 would match it.
+bool ComparesAsBytes(const TUnitClass& unitClass) {
+    for (int i = 0; i < std::min(unitClass.Count, TUnitClass::Most); ++i)
+        if (unitClass.Values[i] >= 0x80 || unitClass.Values[i] == unitClass.Masks[i])
+            return false;
+    return true;
+}
+
+// A class of units made ready for a vector compare, its pairs repeated up to Pairs: on eight units
+// of sixteen bits at a time, or on sixteen narrowed to bytes.
+template <int Pairs, bool Bytes>
 struct TVectorClass {
     __m128i Masks[Pairs];
     __m128i Values[Pairs];
@@ -106,171 +130,315 @@ struct TVectorClass {
     explicit TVectorClass(const TUnitClass& unitClass) {
         for (int i = 0; i < Pairs; ++i) {
             const int pair = std::min(i, unitClass.Count - 1);
-            Masks[i] = _mm_set1_epi16(static_cast<short>(unitClass.Masks[pair]));
-            Values[i] = _mm_set1_epi16(static_cast<short>(unitClass.Values[pair]));
+            Masks[i] = Bytes ? _mm_set1_epi8(static_cast<char>(unitClass.Masks[pair]))
+                             : _mm_set1_epi16(static_cast<short>(unitClass.Masks[pair]));
+            Values[i] = Bytes ? _mm_set1_epi8(static_cast<char>(unitClass.Values[pair]))
+                              : _mm_set1_epi16(static_cast<short>(unitClass.Values[pair]));
         }
     }
 
+    static __m128i Equal(__m128i a, __m128i b) noexcept { return Bytes ? _mm_cmpeq_epi8(a, b) : _mm_cmpeq_epi16(a, b); }
+
     // All ones in each unit of units that is in the class.
     __m128i Holds(__m128i units) const noexcept {
-        __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(units, Masks[0]), Values[0]);
+        __m128i hits = Equal(_mm_or_si128(units, Masks[0]), Values[0]);
         for (int i = 1; i < Pairs; ++i)
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(units, Masks[i]), Values[i]));
+            hits = _mm_or_si128(hits, Equal(_mm_or_si128(units, Masks[i]), Values[i]));
         return hits;
     }
 };
 
-// Marks the steps of text from the first whose reach passes readable no further; returns the
-// number of steps marked.
-template <int Pairs, bool Reaches>
-std::size_t MarkSteps(const char16_t* text, std::size_t steps, std::size_t reach, std::size_t readable,
-                      const TUnitClass& firstClass, const TUnitClass& lastClass, std::uint16_t* marks) noexcept {
+// The steps of a stretch's text to mark, and what may be read.
+struct TStepsToMark {
+    const char16_t* Text;
+    std::size_t From;     // the first step
+    std::size_t To;       // past the last
+    std::size_t Reach;    // units from a start to where the needle's last unit would be
+    std::size_t Readable; // units of text that may be read
+    std::uint16_t* Marks;
+};
+
+// Marks the steps from the first on whose reach passes what may be read no further; returns the
+// step it stopped at.
+template <int Pairs, bool Bytes, bool Reaches>
+std::size_t MarkSteps(const TStepsToMark& m, const TUnitClass& firstClass, const TUnitClass& lastClass) noexcept {
     const auto load = [](const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-    const TVectorClass<Pairs> first(firstClass);
-    const TVectorClass<Pairs> last(lastClass);
-    std::size_t step = 0;
-    for (; step < steps && step * UnitsPerStep + UnitsPerStep + reach <= readable; ++step) {
-        const char16_t* p = text + step * UnitsPerStep;
-        __m128i low = first.Holds(load(p));
-        __m128i high = first.Holds(load(p + 8));
-        if constexpr (Reaches) {
-            low = _mm_and_si128(low, last.Holds(load(p + reach)));
-            high = _mm_and_si128(high, last.Holds(load(p + 8 + reach)));
+    const TVectorClass<Pairs, Bytes> first(firstClass);
+    const TVectorClass<Pairs, Bytes> last(lastClass);
+    std::size_t step = m.From;
+    for (; step < m.To && step * UnitsPerStep + UnitsPerStep + m.Reach <= m.Readable; ++step) {
+        const char16_t* p = m.Text + step * UnitsPerStep;
+        __m128i hits;
+        if constexpr (Bytes) {
+            hits = first.Holds(_mm_packus_epi16(load(p), load(p + 8)));
+            if constexpr (Reaches)
+                hits = _mm_and_si128(hits, last.Holds(_mm_packus_epi16(load(p + m.Reach), load(p + 8 + m.Reach))));
+        } else {
+            __m128i low = first.Holds(load(p));
+            __m128i high = first.Holds(load(p + 8));
+            if constexpr (Reaches) {
+                low = _mm_and_si128(low, last.Holds(load(p + m.Reach)));
+                high = _mm_and_si128(high, last.Holds(load(p + 8 + m.Reach)));
+            }
+            hits = _mm_packs_epi16(low, high);
         }
-        marks[step] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+        m.Marks[step] = static_cast<std::uint16_t>(_mm_movemask_epi8(hits));
     }
     return step;
 }
 
 template <int Pairs>
-std::size_t MarkSteps(const char16_t* text, std::size_t steps, std::size_t reach, std::size_t readable,
-                      const TUnitClass& first, const TUnitClass& last, std::uint16_t* marks) noexcept {
-    return reach == 0 ? MarkSteps<Pairs, false>(text, steps, reach, readable, first, last, marks)
-                      : MarkSteps<Pairs, true>(text, steps, reach, readable, first, last, marks);
+std::size_t MarkSteps(const TStepsToMark& m, bool bytes, const TUnitClass& first, const TUnitClass& last) noexcept {
+    if (bytes)
+        return m.Reach == 0 ? MarkSteps<Pairs, true, false>(m, first, last)
+                            : MarkSteps<Pairs, true, true>(m, first, last);
+    return m.Reach == 0 ? MarkSteps<Pairs, false, false>(m, first, last)
+                        : MarkSteps<Pairs, false, true>(m, first, last);
 }
 #endif
 
 } // namespace
 
-// The marks of the names' text at positions [Start, End) of the store; Text is the unit at Start.
+// The marks of the names' text at positions [Start, End) of the store, which may grow up to Limit;
+// Text is the unit at Start, and Readable units from there may be read (up to the block's end).
 struct TPlainNameSearch::TStretch {
     std::uint64_t Start = 0;
     std::uint64_t End = 0;
+    std::uint64_t Limit = 0;
     const char16_t* Text = nullptr;
+    std::size_t Readable = 0;
     TMarks Starts;
 
     bool Holds(TNameRef name) const noexcept { return name.Start >= Start && name.Start + name.Length <= End; }
+    // Whether marking on to name's end keeps the stretch whole: in the same block and no larger
+    // than a stretch may be, over a gap short enough to be marked through.
+    bool CanReach(TNameRef name) const noexcept {
+        return name.Start >= Start && name.Start <= End + LongestGap && name.Start + name.Length <= Limit;
+    }
 };
 
 TPlainNameSearch::TPlainNameSearch(QStringView foldedNeedle, const TUnitLowering& lowering)
     : FNeedle(reinterpret_cast<const char16_t*>(foldedNeedle.data())),
-      FLength(static_cast<std::size_t>(foldedNeedle.size())), FLowering(lowering),
+      FLength(static_cast<std::size_t>(foldedNeedle.size())), FLower(lowering.Table()),
       FFirst(ClassOf(lowering.PlainUnitsLoweringTo(FNeedle[0]))),
-      FLast(ClassOf(lowering.PlainUnitsLoweringTo(FNeedle[FLength - 1]))) {}
-
-void TPlainNameSearch::Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
-    // No plain unit lowers to the needle's first or last unit: no plain name can hold it.
-    const bool plainNamesMiss = FFirst.Count == 0 || FLast.Count == 0;
-    TStretch stretch;
-    PFileData* out = view.data();
-    const PFileData* const end = view.data() + view.size();
-    // The places kept move to the front, written behind what is still to be read.
-    for (const PFileData* at = view.data(); at < end; ++at) {
-        const TNameRef name = files[*at].FileName;
-        // Written whether kept or not, and passed over when not.
-        *out = *at;
-        if (name.Length == 0 || (name.Plain && plainNamesMiss))
-            continue;
-        if (!name.Plain) [[unlikely]] {
-            out += byLocale(*out);
-            continue;
-        }
-        if (!stretch.Holds(name))
-            MarkStretch(files, at, end, stretch);
-        out += Contains(stretch, name);
-    }
-    view.resize(static_cast<std::size_t>(out - view.data()));
-}
-
-// Marks a stretch that starts at the name of the entry at `at` and holds the names of the places
-// after it that lie close behind, up to the stretch's size.
-void TPlainNameSearch::MarkStretch(const TFileDataArray& files, const PFileData* at, const PFileData* end,
-                                   TStretch& stretch) const {
-    const TNameRef first = files[*at].FileName;
-    std::uint64_t last = first.Start + first.Length;
-    for (const PFileData* next = at + 1; next < end; ++next) {
-        const TNameRef name = files[*next].FileName;
-        if (name.Length == 0)
-            continue;
-        if (!TNameStore::InOneBlock(first, name) || name.Start < last || name.Start - last > LongestGap ||
-            name.Start + name.Length - first.Start > StretchUnits)
-            break;
-        last = name.Start + name.Length;
-    }
-    const TNameStore& names = files.Names();
-    stretch.Start = first.Start;
-    stretch.End = last;
-    stretch.Text = names.Units(first);
-    // The text after the stretch up to the block's end may be read, not marked.
-    const auto readable = static_cast<std::size_t>(names.BlockEnd(first) - stretch.Text);
-    Mark(stretch.Text, static_cast<std::size_t>(last - first.Start), readable, stretch);
-}
-
-// The first pass over text[0, units), reading no further than text[readable].
-void TPlainNameSearch::Mark(const char16_t* text, std::size_t units, std::size_t readable,
-                            TStretch& stretch) const noexcept {
-    const std::size_t steps = (units + UnitsPerStep - 1) / UnitsPerStep;
-    std::size_t step = 0;
+      FLast(ClassOf(lowering.PlainUnitsLoweringTo(FNeedle[FLength - 1]))) {
 #if defined(__SSE2__)
-    // A step reads up to the needle's length past itself; the steps that would read past what is
-    // readable are marked unit by unit.
-    const std::size_t reach = FLength - 1;
-    const int pairs = std::max(FFirst.Count, FLast.Count);
-    std::uint16_t* const marks = stretch.Starts.Steps.data();
-    if (pairs <= 1)
-        step = MarkSteps<1>(text, steps, reach, readable, FFirst, FLast, marks);
-    else if (pairs <= 2)
-        step = MarkSteps<2>(text, steps, reach, readable, FFirst, FLast, marks);
-    else if (pairs <= TUnitClass::Most)
-        step = MarkSteps<TUnitClass::Most>(text, steps, reach, readable, FFirst, FLast, marks);
+    FAsBytes = ComparesAsBytes(FFirst) && ComparesAsBytes(FLast);
+    if (FLength > 2)
+        PairUnits(lowering);
 #endif
-    MarkUnitByUnit(text, step * UnitsPerStep, units, stretch);
 }
 
-void TPlainNameSearch::MarkUnitByUnit(const char16_t* text, std::size_t from, std::size_t units,
-                                      TStretch& stretch) const noexcept {
-    const std::size_t reach = FLength - 1;
-    const char16_t first = FNeedle[0];
-    const char16_t last = FNeedle[reach];
-    for (std::size_t step = from / UnitsPerStep; step * UnitsPerStep < units; ++step) {
-        std::uint16_t bits = 0;
-        for (std::size_t i = 0; i < UnitsPerStep && step * UnitsPerStep + i < units; ++i) {
-            const std::size_t at = step * UnitsPerStep + i;
-            const bool fits = at + reach < units;
-            bits |= static_cast<std::uint16_t>(
-                (fits && FLowering.Lower(text[at]) == first && FLowering.Lower(text[at + reach]) == last) << i);
-        }
-        stretch.Starts.Steps[step] = bits;
+// Where every unit of the needle is one pair, keeps the pairs for MatchesAt.
+void TPlainNameSearch::PairUnits(const TUnitLowering& lowering) {
+    constexpr std::size_t UnitsAtOnce = 8;
+    const std::size_t padded = (FLength + UnitsAtOnce - 1) / UnitsAtOnce * UnitsAtOnce;
+    std::vector<char16_t> masks(padded, 0xFFFF); // every unit is in the pair (0xFFFF, 0xFFFF)
+    std::vector<char16_t> values(padded, 0xFFFF);
+    for (std::size_t i = 0; i < FLength; ++i) {
+        const TUnitClass unitClass = ClassOf(lowering.PlainUnitsLoweringTo(FNeedle[i]));
+        if (unitClass.Count != 1)
+            return;
+        masks[i] = unitClass.Masks[0];
+        values[i] = unitClass.Values[0];
     }
-}
-
-// The second pass, for a plain name that the stretch holds.
-bool TPlainNameSearch::Contains(const TStretch& stretch, TNameRef name) const noexcept {
-    if (name.Length < FLength)
-        return false;
-    const auto start = static_cast<std::size_t>(name.Start - stretch.Start);
-    // A start must leave the needle room inside the name. Where the needle has no middle, its
-    // first and last units are the whole of it.
-    const std::size_t lastStart = start + name.Length - FLength + 1;
-    return stretch.Starts.Any(start, lastStart) &&
-           (FLength <= 2 ||
-            stretch.Starts.Visit(start, lastStart, [&](std::size_t at) { return MatchesAt(stretch.Text + at); }));
+    FMasks = std::move(masks);
+    FValues = std::move(values);
 }
 
 // The units between the first and the last, a start's first and last having matched.
-bool TPlainNameSearch::MatchesAt(const char16_t* text) const noexcept {
+inline bool TPlainNameSearch::MatchesAt(const char16_t* text, std::size_t readable) const noexcept {
+#if defined(__SSE2__)
+    if (!FMasks.empty() && FMasks.size() <= readable) {
+        __m128i equal = _mm_set1_epi8(-1);
+        for (std::size_t i = 0; i < FMasks.size(); i += 8) {
+            const auto load = [i](const char16_t* units) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            };
+            equal = _mm_and_si128(equal,
+                                  _mm_cmpeq_epi16(_mm_or_si128(load(text), load(FMasks.data())), load(FValues.data())));
+        }
+        return _mm_movemask_epi8(equal) == 0xFFFF;
+    }
+#else
+    (void)readable;
+#endif
     for (std::size_t i = 1; i + 1 < FLength; ++i)
-        if (FLowering.Lower(text[i]) != FNeedle[i])
+        if (FLower[text[i]] != FNeedle[i])
             return false;
     return true;
+}
+
+// The second pass, for a plain name that the stretch holds: whether a mark lies where the needle
+// would fit in the name. Where the needle has no middle, its first and last units are the whole
+// of it, and a mark is a match.
+inline bool TPlainNameSearch::Marked(const TStretch& stretch, TNameRef name) const noexcept {
+    if (name.Length < FLength)
+        return false;
+    const auto start = static_cast<std::size_t>(name.Start - stretch.Start);
+    // A start must leave the needle room inside the name.
+    return stretch.Starts.Any(start, start + name.Length - FLength + 1);
+}
+
+// Whether the middle of the needle follows one of the marks in a marked name. Most marked names
+// hold one mark, and whether the needle follows it is taken without a branch on it.
+inline bool TPlainNameSearch::MiddleMatches(const TStretch& stretch, TNameRef name) const noexcept {
+    const auto start = static_cast<std::size_t>(name.Start - stretch.Start);
+    const std::size_t end = start + name.Length - FLength + 1;
+    const std::size_t first = stretch.Starts.First(start);
+    const bool matches = MatchesAt(stretch.Text + first, stretch.Readable - first);
+    const bool more = first + 1 < end && stretch.Starts.Any(first + 1, end);
+    if (!matches & more) [[unlikely]]
+        return stretch.Starts.Visit(
+            first + 1, end, [&](std::size_t at) { return MatchesAt(stretch.Text + at, stretch.Readable - at); });
+    return matches;
+}
+
+// Keeps, of the places [from, to) that the stretch's marks took, those whose names hold the whole
+// needle (a name decided by the locale is kept as it was); returns the end of those kept.
+PFileData* TPlainNameSearch::Confirm(const TFileDataArray& files, const TStretch& stretch, PFileData* from,
+                                     PFileData* to) const noexcept {
+    PFileData* out = from;
+    for (const PFileData* at = from; at < to; ++at) {
+        const TNameRef name = files[*at].FileName;
+        *out = *at;
+        out += !name.Plain || MiddleMatches(stretch, name);
+    }
+    return out;
+}
+
+void TPlainNameSearch::Filter(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
+    view.resize(files.size());
+    const std::size_t kept = Keep(
+        files, files.size(), [](std::size_t i) { return static_cast<PFileData>(i); }, view.data(), byLocale);
+    view.resize(kept);
+}
+
+void TPlainNameSearch::Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
+    // A view of most entries gives the rows of a whole filter, and a whole filter finds them
+    // faster, reading the entries and their text straight through.
+    if (view.size() >= files.size() / DenseShare) {
+        Filter(files, view, byLocale);
+        return;
+    }
+    const PFileData* const places = view.data();
+    // The entries are asked for a little ahead, and their names' text when the entry has come: the
+    // places of a view that holds few of them hide from the processor where either lies.
+    constexpr std::size_t EntryAhead = 48;
+    constexpr std::size_t TextAhead = 24;
+    const TNameStore& names = files.Names();
+    const std::size_t count = view.size();
+    const std::size_t kept = Keep(
+        files, count,
+        [&](std::size_t i) {
+            if (i + EntryAhead < count)
+                __builtin_prefetch(&files[places[i + EntryAhead]]);
+            if (i + TextAhead < count) {
+                const TNameRef ahead = files[places[i + TextAhead]].FileName;
+                const char* text = reinterpret_cast<const char*>(names.Units(ahead));
+                for (std::size_t line = 0; line < ahead.Length * sizeof(char16_t) + 64; line += 64)
+                    __builtin_prefetch(text + line);
+            }
+            return places[i];
+        },
+        view.data(), byLocale);
+    view.resize(kept);
+}
+
+// Writes to out, in order, the places of the entries whose names contain the needle, of the count
+// places that placeAt(i) gives in increasing order; returns how many. out may be where the places
+// come from: a place is written no further than where it was read.
+template <class F>
+std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
+                                   const TLocaleMatch& byLocale) const {
+    return FLength > 2 ? Keep<true>(files, count, placeAt, out, byLocale)
+                       : Keep<false>(files, count, placeAt, out, byLocale);
+}
+
+template <bool HasMiddle, class F>
+std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
+                                   const TLocaleMatch& byLocale) const {
+    // No plain unit lowers to the needle's first or last unit: no plain name can hold it.
+    const bool plainNamesMiss = FFirst.Count == 0 || FLast.Count == 0;
+    const TNameStore& names = files.Names();
+    PFileData* const first = out;
+    // The places that the marks took and whose names' middles are still to be checked, while the
+    // stretch's marks last: whether a name is taken is not branched on, since names hold the
+    // needle or not at random, and the few taken are checked after.
+    PFileData* marked = out;
+    TStretch stretch;
+    for (std::size_t i = 0; i < count; ++i) {
+        const PFileData place = placeAt(i);
+        const TNameRef name = files[place].FileName;
+        // Written whether kept or not, and passed over when not.
+        *out = place;
+        if (name.Length == 0 || (name.Plain && plainNamesMiss))
+            continue;
+        if (!name.Plain) [[unlikely]] {
+            out += byLocale(place);
+            continue;
+        }
+        if (!stretch.Holds(name)) [[unlikely]] {
+            if (HasMiddle && !stretch.CanReach(name)) {
+                out = Confirm(files, stretch, marked, out);
+                marked = out;
+                *out = place;
+            }
+            Reach(names, name, stretch);
+        }
+        out += Marked(stretch, name);
+    }
+    if (HasMiddle)
+        out = Confirm(files, stretch, marked, out);
+    return static_cast<std::size_t>(out - first);
+}
+
+// Makes the stretch hold name: marks on to it when it lies a little after what is marked, else
+// starts a stretch at it. A stretch that goes on marks twice what it holds each time (up to its
+// size), so that names close together cost few steps of this, and a name far from the last costs
+// the marking of its own text only.
+void TPlainNameSearch::Reach(const TNameStore& names, TNameRef name, TStretch& stretch) const noexcept {
+    const std::uint64_t nameEnd = name.Start + name.Length;
+    std::uint64_t from = stretch.End;
+    if (!stretch.CanReach(name)) {
+        stretch.Start = name.Start;
+        stretch.Text = names.Units(name);
+        stretch.Readable = static_cast<std::size_t>(names.BlockEnd(name) - stretch.Text);
+        stretch.Limit = name.Start + std::min<std::uint64_t>(StretchUnits, stretch.Readable);
+        from = name.Start;
+    }
+    stretch.End = std::min(stretch.Limit, std::max(nameEnd, from + (from - stretch.Start)));
+    Mark(stretch, static_cast<std::size_t>(from - stretch.Start) / UnitsPerStep,
+         static_cast<std::size_t>(stretch.End - stretch.Start));
+}
+
+// The first pass over the steps of the stretch's text from fromStep to the one that holds unit
+// units - 1. The marks do not depend on where a pass starts or ends: a step near the end of what
+// may be read is marked unit by unit, each unit that leaves the needle room to the end.
+void TPlainNameSearch::Mark(TStretch& stretch, std::size_t fromStep, std::size_t units) const noexcept {
+    const std::size_t steps = (units + UnitsPerStep - 1) / UnitsPerStep;
+    std::size_t step = fromStep;
+#if defined(__SSE2__)
+    const int pairs = std::max(FFirst.Count, FLast.Count);
+    const TStepsToMark marking{stretch.Text, fromStep,         steps,
+                               FLength - 1,  stretch.Readable, stretch.Starts.Steps.data()};
+    if (pairs <= 1)
+        step = MarkSteps<1>(marking, FAsBytes, FFirst, FLast);
+    else if (pairs <= 2)
+        step = MarkSteps<2>(marking, FAsBytes, FFirst, FLast);
+    else if (pairs <= TUnitClass::Most)
+        step = MarkSteps<TUnitClass::Most>(marking, FAsBytes, FFirst, FLast);
+#endif
+    const std::size_t reach = FLength - 1;
+    for (; step < steps; ++step) {
+        std::uint16_t bits = 0;
+        for (std::size_t i = 0; i < UnitsPerStep; ++i) {
+            const std::size_t at = step * UnitsPerStep + i;
+            const bool fits = at + reach < stretch.Readable;
+            bits |= static_cast<std::uint16_t>(
+                (fits && FLower[stretch.Text[at]] == FNeedle[0] && FLower[stretch.Text[at + reach]] == FNeedle[reach])
+                << i);
+        }
+        stretch.Starts.Steps[step] = bits;
+    }
 }

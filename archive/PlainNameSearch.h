@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 // Searches names made only of plain units (see TUnitLowering) for a needle already lowered by the
 // locale, lowering the names' units through the locale's table on the fly: what the locale's
@@ -21,12 +22,18 @@ public:
     // the whole name contains the needle.
     using TLocaleMatch = std::function<bool(PFileData place)>;
 
+    // Makes view the places of the entries of files (names classified by the lowering given) whose
+    // names contain the needle, in order. A name that is not plain is decided by byLocale(place).
+    void Filter(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const;
+
     // Keeps, of view (places in files, in increasing order, of names classified by the lowering
-    // given), the places of the entries whose names contain the needle, in order, in place. The
-    // names of neighbouring places lie one after the other in the store's text (as the index reader
-    // leaves them), so a stretch of that text is marked once for all the names in it; each entry
-    // is read a bounded number of times, so the work grows with the view and the text its names
-    // span, never faster.
+    // given), the places of the entries whose names contain the needle, in order, in place, when
+    // view is what a search text that the needle contains left: then every name that holds the
+    // needle is in view. The names of neighbouring places lie one after the other in the store's
+    // text (as the index reader leaves them), so a stretch of that text is marked once for all the
+    // names in it; each place is read once, and no unit of text is marked twice but where two
+    // markings meet. A view of half the entries or more is refiltered whole, which reads the text
+    // straight through. Either way the work is never more than a whole filter's.
     void Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const;
 
     // The units that lower to one unit of the needle, as pairs of a mask and a value: a unit u is
@@ -41,15 +48,30 @@ public:
 
 private:
     struct TStretch;
-    void MarkStretch(const TFileDataArray& files, const PFileData* at, const PFileData* end, TStretch& stretch) const;
-    void Mark(const char16_t* text, std::size_t units, std::size_t readable, TStretch& stretch) const noexcept;
-    void MarkUnitByUnit(const char16_t* text, std::size_t from, std::size_t units, TStretch& stretch) const noexcept;
-    bool Contains(const TStretch& stretch, TNameRef name) const noexcept;
-    bool MatchesAt(const char16_t* text) const noexcept;
+    template <class F>
+    std::size_t Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
+                     const TLocaleMatch& byLocale) const;
+    template <bool HasMiddle, class F>
+    std::size_t Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
+                     const TLocaleMatch& byLocale) const;
+    void Reach(const TNameStore& names, TNameRef name, TStretch& stretch) const noexcept;
+    void Mark(TStretch& stretch, std::size_t fromStep, std::size_t units) const noexcept;
+    bool Marked(const TStretch& stretch, TNameRef name) const noexcept;
+    bool MiddleMatches(const TStretch& stretch, TNameRef name) const noexcept;
+    PFileData* Confirm(const TFileDataArray& files, const TStretch& stretch, PFileData* from,
+                       PFileData* to) const noexcept;
+    void PairUnits(const TUnitLowering& lowering);
+    bool MatchesAt(const char16_t* text, std::size_t readable) const noexcept;
 
     const char16_t* FNeedle;
     std::size_t FLength;
-    const TUnitLowering& FLowering;
-    TUnitClass FFirst; // the units that lower to the needle's first unit
-    TUnitClass FLast;  // and to its last
+    const char16_t* FLower; // the lowering's table
+    TUnitClass FFirst;      // the units that lower to the needle's first unit
+    TUnitClass FLast;       // and to its last
+    bool FAsBytes = false;  // both classes may be compared on units narrowed to bytes
+    // Where every unit of the needle has a class of one pair: those pairs, unit by unit, then
+    // pairs that every unit is in up to a whole step, so that a place is checked eight units at a
+    // time. Empty otherwise.
+    std::vector<char16_t> FMasks;
+    std::vector<char16_t> FValues;
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace {
 
 // Units are learned this many at a time: one lowering of a chunk's text instead of one per unit.
@@ -16,6 +18,12 @@ bool IsSurrogate(std::size_t unit) {
 
 // Whether lowered is text lowered unit by unit with a space after each unit: as long, with every
 // space where it was.
+// Orders (lowered, unit) pairs by the lowered unit alone, against a lowered unit too.
+struct TRaisedOrder {
+    bool operator()(const std::pair<char16_t, char16_t>& a, char16_t b) const noexcept { return a.first < b; }
+    bool operator()(char16_t a, const std::pair<char16_t, char16_t>& b) const noexcept { return a < b.first; }
+};
+
 bool LinesUp(const QString& text, const QString& lowered) {
     if (lowered.size() != text.size())
         return false;
@@ -36,6 +44,10 @@ TUnitLowering::TUnitLowering(const QLocale& locale) : FLower(std::make_unique<st
     for (char16_t unit = 0; unit < 0x80; ++unit)
         if (!IsPlain(unit))
             FAsciiNotPlain.push_back(static_cast<char>(unit));
+    for (std::size_t unit = 0; unit < FLower->size(); ++unit)
+        if (IsPlain(static_cast<char16_t>(unit)) && (*FLower)[unit] != unit)
+            FRaised.emplace_back((*FLower)[unit], static_cast<char16_t>(unit));
+    std::sort(FRaised.begin(), FRaised.end());
 }
 
 // Learns the units [first, first + count): first what each lowers to alone, then, for those that
@@ -100,8 +112,11 @@ bool TUnitLowering::IsPlain(QStringView text) const noexcept {
 
 std::vector<char16_t> TUnitLowering::PlainUnitsLoweringTo(char16_t lowered) const {
     std::vector<char16_t> units;
-    for (std::size_t unit = 0; unit < FLower->size(); ++unit)
-        if ((*FLower)[unit] == lowered && IsPlain(static_cast<char16_t>(unit)))
-            units.push_back(static_cast<char16_t>(unit));
+    if (IsPlain(lowered) && Lower(lowered) == lowered)
+        units.push_back(lowered);
+    const auto [first, last] = std::equal_range(FRaised.begin(), FRaised.end(), lowered, TRaisedOrder());
+    for (auto raised = first; raised != last; ++raised)
+        units.push_back(raised->second);
+    std::sort(units.begin(), units.end());
     return units;
 }

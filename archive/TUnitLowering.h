@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // What one locale's lowering does to each UTF-16 unit, learned once from the locale itself: the
@@ -24,6 +25,8 @@ public:
     char16_t Lower(char16_t unit) const noexcept { return (*FLower)[unit]; }
     bool IsPlain(char16_t unit) const noexcept { return (FPlain[unit / 64] >> (unit % 64)) & 1; }
     bool IsPlain(QStringView text) const noexcept;
+    // The whole table, Lower of every unit, indexed by the unit.
+    const char16_t* Table() const noexcept { return FLower->data(); }
 
     // The plain units that lower to lowered, in increasing order.
     std::vector<char16_t> PlainUnitsLoweringTo(char16_t lowered) const;
@@ -38,4 +41,6 @@ private:
     std::unique_ptr<std::array<char16_t, 0x10000>> FLower;
     std::array<std::uint64_t, 0x10000 / 64> FPlain{};
     std::vector<char> FAsciiNotPlain;
+    // The plain units that lower to another unit, as (that unit, the unit), in order.
+    std::vector<std::pair<char16_t, char16_t>> FRaised;
 };

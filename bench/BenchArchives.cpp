@@ -41,6 +41,26 @@ QByteArray RandomName(std::mt19937& random) {
     return name.left(std::max<qsizetype>(target, 20));
 }
 
+QString ForeignName(std::mt19937& random) {
+    static const char16_t* const roots[] = {u"μοντέλα", u"Υφές",  u"ήχοι",    u"テクスチャ", u"モデル",
+                                            u"効果音",  u"Größe", u"Straßen", u"Übungen"};
+    static const char16_t* const endings[] = {u".obj", u".png", u".wav", u".lua", u".svg", u".mat"};
+    // Small and capital Greek letters but the capital sigma, kana and kanji, German letters.
+    static const QString letters = QString::fromUtf16(u"αβγδεζηθικλμνξοπρσςτυφχψωάέήίόύώΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΤΥΦΧΨΩ"
+                                                      u"あいうえおかきくけこさしすせそアイウエオカキクケコ鎧剣盾音楽"
+                                                      u"abcdefghijklmnopqrstuvwxyzäöüßÄÖÜ");
+    std::uniform_int_distribution<int> length(20, 70);
+    std::uniform_int_distribution<int> letter(0, static_cast<int>(letters.size()) - 1);
+    std::uniform_int_distribution<int> pick(0, 5);
+    std::uniform_int_distribution<int> root(0, 8);
+    const int target = length(random);
+    QString name = QString::fromUtf16(roots[root(random)]);
+    while (name.size() < target - 5)
+        name += (name.size() % 11 == 0) ? QChar(u'\\') : letters[letter(random)];
+    name += QString::fromUtf16(endings[pick(random)]);
+    return name;
+}
+
 QByteArray TextLike(std::uint64_t size) {
     std::mt19937 random(7);
     static const char* const words[] = {"archive ",    "entry ", "texture ", "offset ", "the ",    "of ",      "and ",
@@ -86,6 +106,19 @@ QString Index(int count) {
         archive.Entries.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
             archive.Entries.push_back({RandomName(random), {}});
+        Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
+    }
+    return path;
+}
+
+QString ForeignIndex(int count) {
+    const QString path = TempPath(QString("foreign-%1.btdx").arg(count));
+    if (!QFileInfo::exists(path)) {
+        std::mt19937 random(static_cast<unsigned>(count));
+        Fixture::Archive archive;
+        archive.Entries.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            archive.Entries.push_back({ForeignName(random).toUtf8(), {}});
         Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
     }
     return path;

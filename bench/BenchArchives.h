@@ -13,6 +13,11 @@ inline constexpr std::uint64_t ExtractSize = 256ull << 20;
 // count entries with path-like ASCII names of 20 to 70 characters and no data.
 QString Index(int count);
 
+// count entries with path-like names that are not ASCII, of 20 to 70 characters and no data: Greek,
+// Japanese and German words and letters, mixed, with separators and ASCII endings. No name holds
+// a capital sigma, whose lowering depends on what follows it (see docs/performance.md).
+QString ForeignIndex(int count);
+
 // The sum of the names' lengths in UTF-16 code units of Index(count).
 std::uint64_t NameUnits(int count);
 

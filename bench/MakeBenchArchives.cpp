@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     }
     for (int count : {100'000, 1'000'000})
         BenchArchives::Index(count);
+    BenchArchives::ForeignIndex(1'000'000);
     for (bool compressed : {false, true})
         BenchArchives::OneEntry(BenchArchives::ExtractSize, compressed);
     return 0;

@@ -1,0 +1,157 @@
+// What a user's keystrokes cost through the window at a million names, next to one pass over the
+// names' text measured in the same process: a word typed letter by letter (each letter narrowing
+// the list the letter before left), the same word typed into an empty box at once, and keys in
+// the list. The system locale is the one the process is started under (LC_ALL); the names are
+// ASCII or not as TOLVIK_BENCH_NAMES says, the word is TOLVIK_BENCH_WORD. scripts/bench runs it
+// once for each setting.
+#include "BenchArchives.h"
+#include "IndexReader.h"
+#include "UMainForm.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <functional>
+
+namespace {
+
+constexpr int Entries = 1'000'000;
+
+// One pass on one core that reads every unit of the names' text once, which is what any filter
+// must at least do.
+void ReadNamesOnce(benchmark::State& state, const QString& path) {
+    TFileDataArray files;
+    ReadArchiveIndex(path, files, ~0ull);
+    const TNameStore& names = files.Names();
+    for (auto _ : state) {
+        std::size_t count = 0;
+        for (std::size_t block = 0; block < names.BlockCount(); ++block)
+            for (const char16_t unit : names.BlockText(block))
+                count += unit == u'\\';
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+struct TWindow {
+    TMainForm Form;
+    QLineEdit* Search = Form.findChild<QLineEdit*>("edSearch");
+    QTableView* List = Form.findChild<QTableView*>("lvFiles");
+
+    void Show(const QString& text) {
+        Search->setText(text);
+        List->viewport()->repaint();
+    }
+};
+
+// The search box goes from `from` to `to` (the list reset and repainted); only that is timed.
+void Keystroke(benchmark::State& state, TWindow& window, const QString& from, const QString& to) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.Show(from);
+        state.ResumeTiming();
+        window.Show(to);
+    }
+}
+
+void Send(QWidget* to, QEvent& event) {
+    QApplication::sendEvent(to, &event);
+}
+
+// A key pressed in the list from a given current row, the list repainted.
+void ListKey(benchmark::State& state, TWindow& window, int fromRow, const std::function<void()>& press) {
+    window.Show({});
+    window.List->setFocus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.List->setCurrentIndex(window.List->model()->index(fromRow, 0));
+        window.List->viewport()->repaint();
+        state.ResumeTiming();
+        press();
+        window.List->viewport()->repaint();
+    }
+}
+
+void RegisterListKeys(TWindow& window) {
+    QTableView* list = window.List;
+    const auto key = [list](Qt::Key key, const QString& text = {}) {
+        return [list, key, text] {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            Send(list, press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            Send(list, release);
+        };
+    };
+    const auto headingClick = [list] {
+        QHeaderView* header = list->horizontalHeader();
+        const QPointF at(header->sectionViewportPosition(1) + 5, header->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        Send(header->viewport(), press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        Send(header->viewport(), release);
+    };
+    const struct {
+        const char* Name;
+        int From;
+        std::function<void()> Press;
+    } keys[] = {
+        {"Down", 0, key(Qt::Key_Down)},     {"PageDown", 0, key(Qt::Key_PageDown)},
+        {"End", 0, key(Qt::Key_End)},       {"Home", Entries - 1, key(Qt::Key_Home)},
+        {"Letter", 0, key(Qt::Key_M, "m")}, {"HeadingClick", 0, headingClick},
+    };
+    for (const auto& k : keys)
+        benchmark::RegisterBenchmark((std::string("ListKey/") + k.Name).c_str(), [&window, from = k.From,
+                                                                                  press = k.Press](
+                                                                                     benchmark::State& state) {
+            ListKey(state, window, from, press);
+        })->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool foreign = qEnvironmentVariable("TOLVIK_BENCH_NAMES") == "foreign";
+    const QString word = qEnvironmentVariable("TOLVIK_BENCH_WORD", "textures");
+    const QString path = foreign ? BenchArchives::ForeignIndex(Entries) : BenchArchives::Index(Entries);
+    const BenchArchives::TPinnedFile pinned(path);
+    const std::string setting =
+        QLocale::system().name().toStdString() + (foreign ? "/not ASCII" : "/ASCII") + "/" + word.toStdString();
+
+    TWindow window;
+    window.Form.show();
+    // Painting waits for the window to be exposed; until then a repaint draws nothing.
+    while (!window.Form.windowHandle()->isExposed())
+        QApplication::processEvents();
+    window.Form.OpenFile(path);
+    QApplication::processEvents();
+
+    benchmark::RegisterBenchmark(("ReadNamesOnce/" + setting).c_str(), [&path](benchmark::State& state) {
+        ReadNamesOnce(state, path);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("WholeWord/" + setting).c_str(), [&](benchmark::State& state) {
+        Keystroke(state, window, {}, word);
+    })->Unit(benchmark::kMillisecond);
+    for (qsizetype letters = 1; letters <= word.size(); ++letters)
+        benchmark::RegisterBenchmark(("Letter/" + setting + "/" + std::to_string(letters)).c_str(),
+                                     [&, letters](benchmark::State& state) {
+                                         Keystroke(state, window, word.left(letters - 1), word.left(letters));
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    if (qEnvironmentVariableIsSet("TOLVIK_BENCH_LIST_KEYS"))
+        RegisterListKeys(window);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
