@@ -35,7 +35,7 @@ std::size_t ReserveEntries(TFileDataArray& files, std::int32_t count, std::uint6
     if (IndexMemoryCost(static_cast<std::uint64_t>(count)) > memoryBudget)
         throw EOutOfMemory();
     try {
-        files.reserve(static_cast<std::size_t>(count));
+        files.Reserve(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
@@ -56,7 +56,7 @@ void ReadRecordByFields(TFileStream& stream, TFileData& entry) {
 void ReadRecords(TFileStream& stream, TFileDataArray& files, std::size_t count) {
     AnsiString spare;
     for (std::size_t i = 0; i < count; ++i) {
-        TFileData& entry = files.emplace_back();
+        TFileData& entry = files.Add();
         // A whole record in the bytes read ahead is taken in one step.
         if (stream.Buffered() < RecordSize) {
             ReadRecordByFields(stream, entry);
@@ -85,7 +85,7 @@ std::size_t ExpectedNameUnits(const TFileStream& stream, std::size_t count) {
 // failure stay valid and listed.
 void ReadNames(TFileStream& stream, TFileDataArray& files) {
     TNameStore& names = files.Names();
-    names.Expect(ExpectedNameUnits(stream, files.size()));
+    names.Expect(ExpectedNameUnits(stream, files.Count()));
     AnsiString spare;
     for (TFileData& entry : files) {
         const std::uint16_t length = ReadUInt16(stream);
@@ -114,7 +114,7 @@ void ReadArchiveIndex(const QString& path, TFileDataArray& files, std::uint64_t 
         stream.Seek(nameTableOffset, TSeekOrigin::Beginning);
         ReadNames(stream, files);
     } catch (...) {
-        files.resize(count); // inside the room reserved: nothing to allocate, nothing to fail
+        files.Resize(count); // inside the room reserved: nothing to allocate, nothing to fail
         throw;
     }
 }

@@ -40,7 +40,7 @@ TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText
         TPlainNameSearch(foldedNeedle, *folder.Units()).Filter(files, view, LocaleMatch(files, foldedNeedle, folder));
         return view;
     }
-    view.resize(files.size());
+    view.resize(files.Count());
     std::iota(view.begin(), view.end(), PFileData{0});
     NarrowEntries(files, searchText, folder, view);
     return view;

@@ -308,16 +308,16 @@ PFileData* TPlainNameSearch::Confirm(const TFileDataArray& files, const TStretch
 }
 
 void TPlainNameSearch::Filter(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
-    view.resize(files.size());
+    view.resize(files.Count());
     const std::size_t kept = Keep(
-        files, files.size(), [](std::size_t i) { return static_cast<PFileData>(i); }, view.data(), byLocale);
+        files, files.Count(), [](std::size_t i) { return static_cast<PFileData>(i); }, view.data(), byLocale);
     view.resize(kept);
 }
 
 void TPlainNameSearch::Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
     // A view of most entries gives the rows of a whole filter, and a whole filter finds them
     // faster, reading the entries and their text straight through.
-    if (view.size() >= files.size() / DenseShare) {
+    if (view.size() >= files.Count() / DenseShare) {
         Filter(files, view, byLocale);
         return;
     }

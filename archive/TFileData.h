@@ -28,8 +28,9 @@ struct TOwnedFileData {
     bool operator==(const TOwnedFileData&) const = default;
 };
 
-// Refers to one element of the window's entry array, by its place in it (an archive has fewer than
-// 2^31 entries); owns nothing. Half the size of a pointer, for views of a million entries.
+// One entry of a TFileDataArray, referred to by its place (index) in the array: a number rather
+// than a pointer (an archive has fewer than 2^31 entries), half a pointer's size, for views of a
+// million entries. It owns nothing.
 using PFileData = std::uint32_t;
 
 // The entries a list shows, in order; each refers into a TFileDataArray.
@@ -52,20 +53,21 @@ public:
 
     // Room for count entries, so that adding them up to that count allocates nothing. Throws
     // std::bad_alloc.
-    void reserve(std::size_t count) { FEntries.reserve(count); }
+    void Reserve(std::size_t count) { FEntries.reserve(count); }
     // One more entry, zeroed, with an empty name.
-    TFileData& emplace_back() { return FEntries.emplace_back(); }
+    TFileData& Add() { return FEntries.emplace_back(); }
     // count entries: those added, zeroed, with empty names. Throws std::bad_alloc.
-    void resize(std::size_t count) { FEntries.resize(count); }
-    std::size_t size() const noexcept { return FEntries.size(); }
-    bool empty() const noexcept { return FEntries.empty(); }
+    void Resize(std::size_t count) { FEntries.resize(count); }
+    std::size_t Count() const noexcept { return FEntries.size(); }
+    bool IsEmpty() const noexcept { return FEntries.empty(); }
     TFileData& operator[](std::size_t i) noexcept { return FEntries[i]; }
     const TFileData& operator[](std::size_t i) const noexcept { return FEntries[i]; }
+    // begin and end as range-for asks for them.
     Entries::iterator begin() noexcept { return FEntries.begin(); }
     Entries::iterator end() noexcept { return FEntries.end(); }
     Entries::const_iterator begin() const noexcept { return FEntries.begin(); }
     Entries::const_iterator end() const noexcept { return FEntries.end(); }
-    const TFileData* data() const noexcept { return FEntries.data(); }
+    const TFileData* Data() const noexcept { return FEntries.data(); }
 
     TNameStore& Names() noexcept { return FNames; }
     const TNameStore& Names() const noexcept { return FNames; }

@@ -30,7 +30,7 @@ std::string SystemText(int error) {
     return std::strerror(error);
 }
 
-// O_NONBLOCK keeps a FIFO or a terminal from stalling the window: opening and reading them either
+// O_NONBLOCK keeps a FIFO or a terminal from stalling the program: opening and reading them either
 // succeed at once or fail at once. A path that no file can have fails as the system fails a name it
 // refuses, before anything is opened.
 int OpenHandle(const QString& path, int flags) {
@@ -87,14 +87,14 @@ TFileStream& TFileStream::operator=(TFileStream&& other) noexcept {
     if (this != &other) {
         if (FHandle >= 0)
             ::close(FHandle);
-        other.CountWindowReads();
+        other.CountReadsAhead();
         FHandle = std::exchange(other.FHandle, -1);
         FPosition = other.FPosition;
         FBuffer = std::move(other.FBuffer);
         FBufferStart = other.FBufferStart;
         FBufferLength = std::exchange(other.FBufferLength, 0);
-        OpenWindowAtPosition();
-        other.FWindowNext = other.FWindowEnd = other.FWindowMark = nullptr;
+        ReadAheadFromPosition();
+        other.FAheadNext = other.FAheadEnd = other.FAheadMark = nullptr;
     }
     return *this;
 }
@@ -104,34 +104,35 @@ TFileStream::~TFileStream() {
         ::close(FHandle);
 }
 
-std::int64_t TFileStream::SeekOutsideWindow(std::int64_t offset, TSeekOrigin origin) noexcept {
-    CountWindowReads();
+std::int64_t TFileStream::SeekOutsideReadAhead(std::int64_t offset, TSeekOrigin origin) noexcept {
+    CountReadsAhead();
     if (origin == TSeekOrigin::Beginning) {
         FPosition = offset;
     } else if (__builtin_add_overflow(FPosition, offset, &FPosition)) {
         FPosition = offset < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     }
-    OpenWindowAtPosition();
+    ReadAheadFromPosition();
     return FPosition;
 }
 
-// Folds what ReadBuffer took from the window into FPosition.
-void TFileStream::CountWindowReads() noexcept {
-    FPosition += FWindowNext - FWindowMark;
-    FWindowMark = FWindowNext;
+// Folds what ReadBuffer took from the bytes read ahead into FPosition.
+void TFileStream::CountReadsAhead() noexcept {
+    FPosition += FAheadNext - FAheadMark;
+    FAheadMark = FAheadNext;
 }
 
-// Points the window at the buffered bytes from FPosition on, or closes it when there are none.
-void TFileStream::OpenWindowAtPosition() noexcept {
+// Points the bytes read ahead at the buffered bytes from FPosition on, or empties them when there
+// are none.
+void TFileStream::ReadAheadFromPosition() noexcept {
     const bool inBuffer =
         FBuffer && FPosition >= FBufferStart && static_cast<std::uint64_t>(FPosition - FBufferStart) < FBufferLength;
     if (inBuffer) {
-        FWindowNext = FBuffer.get() + (FPosition - FBufferStart);
-        FWindowEnd = FBuffer.get() + FBufferLength;
+        FAheadNext = FBuffer.get() + (FPosition - FBufferStart);
+        FAheadEnd = FBuffer.get() + FBufferLength;
     } else {
-        FWindowNext = FWindowEnd = nullptr;
+        FAheadNext = FAheadEnd = nullptr;
     }
-    FWindowMark = FWindowNext;
+    FAheadMark = FAheadNext;
 }
 
 std::size_t TFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t count) const {
@@ -154,13 +155,13 @@ std::size_t TFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t
 }
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
-    CountWindowReads();
+    CountReadsAhead();
     if (FPosition < 0)
         return 0;
     const std::size_t done =
         count >= DirectReadSize ? ReadAt(FPosition, buffer, count) : ReadThroughBuffer(buffer, count);
     FPosition += static_cast<std::int64_t>(done);
-    OpenWindowAtPosition();
+    ReadAheadFromPosition();
     return done;
 }
 

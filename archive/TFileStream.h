@@ -44,13 +44,13 @@ public:
     // Moves the read position and returns it. Never fails: a position past the end (or before
     // the start) shows up as a failure of the next read.
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) noexcept {
-        if (origin == TSeekOrigin::Current && offset >= 0 && offset <= FWindowEnd - FWindowNext) {
-            FWindowNext += offset; // a skip inside the bytes read ahead
+        if (origin == TSeekOrigin::Current && offset >= 0 && offset <= FAheadEnd - FAheadNext) {
+            FAheadNext += offset; // a skip inside the bytes read ahead
             return Position();
         }
-        return SeekOutsideWindow(offset, origin);
+        return SeekOutsideReadAhead(offset, origin);
     }
-    std::int64_t Position() const noexcept { return FPosition + (FWindowNext - FWindowMark); }
+    std::int64_t Position() const noexcept { return FPosition + (FAheadNext - FAheadMark); }
 
     std::size_t Read(void* buffer, std::size_t count) override;
 
@@ -72,15 +72,15 @@ public:
 
 private:
     explicit TFileStream(int handle) noexcept : FHandle(handle) {}
-    std::int64_t SeekOutsideWindow(std::int64_t offset, TSeekOrigin origin) noexcept;
-    void CountWindowReads() noexcept;
-    void OpenWindowAtPosition() noexcept;
+    std::int64_t SeekOutsideReadAhead(std::int64_t offset, TSeekOrigin origin) noexcept;
+    void CountReadsAhead() noexcept;
+    void ReadAheadFromPosition() noexcept;
     std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count) const;
     std::size_t ReadThroughBuffer(void* buffer, std::size_t count);
 
     int FHandle = -1;
-    std::int64_t FPosition = 0;             // the file position of FWindowMark
-    const std::byte* FWindowMark = nullptr; // where the window stood when FPosition was last set
+    std::int64_t FPosition = 0;            // the file position of FAheadMark
+    const std::byte* FAheadMark = nullptr; // where the bytes read ahead stood when FPosition was last set
     std::unique_ptr<std::byte[]> FBuffer;
     std::int64_t FBufferStart = 0;
     std::size_t FBufferLength = 0;

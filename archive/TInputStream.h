@@ -6,8 +6,8 @@
 
 // A source of bytes: a file, or the inflater over a file.
 //
-// A stream may hold bytes it has already read ahead in a window (as std::streambuf does);
-// ReadBuffer serves small reads from that window without a virtual call, which is what makes
+// A stream may hold bytes it has already read ahead (as std::streambuf does); ReadBuffer
+// serves small reads from those bytes without a virtual call, which is what makes
 // reading an index field by field cheap.
 class TInputStream {
 public:
@@ -19,20 +19,20 @@ public:
 
     // Reads exactly count bytes. Throws EReadError when fewer are available.
     void ReadBuffer(void* buffer, std::size_t count) {
-        if (static_cast<std::size_t>(FWindowEnd - FWindowNext) >= count) {
-            std::memcpy(buffer, FWindowNext, count);
-            FWindowNext += count;
+        if (static_cast<std::size_t>(FAheadEnd - FAheadNext) >= count) {
+            std::memcpy(buffer, FAheadNext, count);
+            FAheadNext += count;
             return;
         }
         ReadBufferSlowly(buffer, count);
     }
 
-    // Reads exactly count bytes and returns where they are: inside the window when it holds them
+    // Reads exactly count bytes and returns where they are: among the bytes read ahead when they hold them
     // (no copy), else in spare. Valid until the next read. Throws EReadError.
     const char* ReadInPlace(std::size_t count, std::string& spare) {
-        if (static_cast<std::size_t>(FWindowEnd - FWindowNext) >= count) {
-            const char* bytes = reinterpret_cast<const char*>(FWindowNext);
-            FWindowNext += count;
+        if (static_cast<std::size_t>(FAheadEnd - FAheadNext) >= count) {
+            const char* bytes = reinterpret_cast<const char*>(FAheadNext);
+            FAheadNext += count;
             return bytes;
         }
         spare.resize(count);
@@ -40,14 +40,14 @@ public:
         return spare.data();
     }
 
-    // How many bytes the window holds: that many can be read without touching the source.
-    std::size_t Buffered() const noexcept { return static_cast<std::size_t>(FWindowEnd - FWindowNext); }
+    // How many bytes are read ahead: that many can be read without touching the source.
+    std::size_t Buffered() const noexcept { return static_cast<std::size_t>(FAheadEnd - FAheadNext); }
 
 protected:
     // The bytes read ahead and not consumed yet. A derived stream sets them, and counts what
-    // ReadBuffer consumed from them (FWindowNext moves) before it does anything else.
-    const std::byte* FWindowNext = nullptr;
-    const std::byte* FWindowEnd = nullptr;
+    // ReadBuffer consumed from them (FAheadNext moves) before it does anything else.
+    const std::byte* FAheadNext = nullptr;
+    const std::byte* FAheadEnd = nullptr;
 
 private:
     void ReadBufferSlowly(void* buffer, std::size_t count);

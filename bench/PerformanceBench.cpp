@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <fcntl.h>
@@ -73,6 +74,9 @@ void Keystroke(benchmark::State& state) {
     const QString text = QString::fromLatin1(texts[state.range(1)]);
     TMainForm form;
     form.show();
+    // Painting waits for the window to be exposed; until then a repaint draws nothing.
+    while (!form.windowHandle()->isExposed())
+        QApplication::processEvents();
     form.OpenFile(BenchArchives::Index(static_cast<int>(state.range(0))));
     auto* search = form.findChild<QLineEdit*>("edSearch");
     auto* list = form.findChild<QAbstractItemView*>("lvFiles");

@@ -49,6 +49,26 @@ def main():
     row("extract 256 MiB stored", f"{stored:.0f} ms ({stored / cp:.2f} ×)", f"cp: {cp:.0f} ms", "≤ 2 ×",
         stored / cp <= 2)
 
+    for typing in sorted(results.glob("typing-*.json")):
+        typed = medians(typing)
+        once_name = next(name for name in typed if name.startswith("ReadNamesOnce/"))
+        once = typed[once_name]
+        setting = once_name.split("/", 1)[1]  # locale/names/word
+        locale, names, word = setting.split("/")
+
+        def keystroke(label, value):
+            row(f"{label}, {names} names, {locale}", f"{value:.2f} ms ({value / once:.2f} ×)",
+                f"one pass over the names' text: {once:.2f} ms", "≤ 2 ×", value / once <= 2)
+
+        keystroke(f"“{word}” into an empty box", typed[f"WholeWord/{setting}"])
+        for letters in range(1, len(word) + 1):
+            keystroke(f"“{word[:letters]}” typed after “{word[:letters - 1]}”", typed[f"Letter/{setting}/{letters}"])
+        for key in ("Down", "PageDown", "End", "Home", "Letter", "HeadingClick"):
+            if f"ListKey/{key}" in typed:
+                value = typed[f"ListKey/{key}"]
+                row(f"list key: {key}, 1,000,000 rows", f"{value:.2f} ms ({value / once:.2f} ×)",
+                    f"one pass over the names' text: {once:.2f} ms", "≤ 2 ×", value / once <= 2)
+
     memory = results / "memory.txt"
     per_entry = float(keyed_lines(memory, "memory_per_entry_bytes")[0][1])
     row("memory per entry beyond the names' text", f"{per_entry:.1f} bytes", "", "≤ 40 bytes", per_entry <= 40)

@@ -80,7 +80,7 @@ TEST(IndexReader, ZeroEntriesLoadEvenWithTheNameTableOutsideTheFile) {
     archive.NameTableOffset = 1'000'000;
     const LoadedIndex loaded = LoadBytes(Fixture::Build(archive).Bytes);
     EXPECT_EQ(loaded.Error, "");
-    EXPECT_TRUE(loaded.Files.empty());
+    EXPECT_TRUE(loaded.Files.IsEmpty());
 }
 
 struct HeaderCase {
@@ -112,7 +112,7 @@ TEST(IndexReader, RefusesBadHeadersBeforeSizingTheEntries) {
         SCOPED_TRACE(c.Label);
         const LoadedIndex loaded = LoadBytes(Fixture::Build(c.Archive).Bytes);
         EXPECT_EQ(loaded.Error, c.Message);
-        EXPECT_TRUE(loaded.Files.empty());
+        EXPECT_TRUE(loaded.Files.IsEmpty());
     }
 }
 
@@ -123,12 +123,12 @@ TEST(IndexReader, RefusesACountOverTheMemoryBudgetBeforeAllocating) {
 
     const LoadedIndex refused = LoadBytes(bytes, IndexMemoryCost(400'000'000) - 1);
     EXPECT_EQ(refused.Error, Messages::OutOfMemory);
-    EXPECT_TRUE(refused.Files.empty());
+    EXPECT_TRUE(refused.Files.IsEmpty());
 
     archive.Count = 1000;
     const LoadedIndex allowed = LoadBytes(Fixture::Build(archive).Bytes, IndexMemoryCost(1000));
     EXPECT_EQ(allowed.Error, Messages::StreamReadError); // sized, then the records run out
-    EXPECT_EQ(allowed.Files.size(), 1000u);
+    EXPECT_EQ(allowed.Files.Count(), 1000u);
 }
 
 TEST(IndexReader, TruncationKeepsWhatWasReadBeforeTheCut) {
@@ -193,7 +193,7 @@ TEST(IndexReader, NameTableBeyondTheEndKeepsEveryRecordWithEmptyNames) {
     const Fixture::Built built = Fixture::Build(archive);
     const LoadedIndex loaded = LoadBytes(built.Bytes);
     EXPECT_EQ(loaded.Error, Messages::StreamReadError);
-    ASSERT_EQ(loaded.Files.size(), built.Index.size());
+    ASSERT_EQ(loaded.Files.Count(), built.Index.size());
     for (std::size_t i = 0; i < built.Index.size(); ++i) {
         EXPECT_EQ(loaded.Files.Name(loaded.Files[i]), u"");
         EXPECT_EQ(loaded.Files[i].Offset, built.Index[i].Offset);
@@ -230,7 +230,7 @@ TEST(IndexReader, FilesThatCannotBeOpenedNameTheFullPathAndTheCause) {
     const LoadedIndex relative = LoadIndex("missing.btdx");
     QDir::setCurrent(previous);
     EXPECT_EQ(relative.Error, Messages::CannotOpen(missing.toStdString(), "No such file or directory"));
-    EXPECT_TRUE(relative.Files.empty());
+    EXPECT_TRUE(relative.Files.IsEmpty());
 }
 
 TEST(IndexReader, OpenMessageKeepsItsExactForm) {

@@ -20,10 +20,10 @@ void Append(TFileDataArray& files, TFileData& entry, const QByteArray& name) {
 }
 
 // Entries whose names lie apart: stored last to first, so that no name follows the one before it.
-// Classified by units, where given, as the window classifies what it reads.
+// Classified by units, where given, as the main window classifies what it reads.
 TFileDataArray Entries(std::initializer_list<const char16_t*> names, std::shared_ptr<const TUnitLowering> units = {}) {
     TFileDataArray files(std::move(units));
-    files.resize(names.size());
+    files.Resize(names.size());
     for (std::size_t i = names.size(); i-- > 0;)
         Append(files, files[i], Utf8(names.begin()[i]));
     return files;
@@ -37,8 +37,8 @@ QString NameOf(const TFileDataArray& files, const TFileData& entry) {
 QStringList Names(const TFileDataArray& files, const TFilterList& view) {
     QStringList names;
     for (const PFileData entry : view) {
-        EXPECT_LT(entry, files.size());
-        if (entry < files.size())
+        EXPECT_LT(entry, files.Count());
+        if (entry < files.Count())
             names << NameOf(files, files[entry]);
     }
     return names;
@@ -53,7 +53,7 @@ QStringList Defined(const TFileDataArray& files, const QString& search, const TC
     return names;
 }
 
-// Entries as the index reader leaves them for the window: their names back to back in the store's
+// Entries as the index reader leaves them for the main window: their names back to back in the store's
 // text, classified by the folder's lowering.
 TFileDataArray ReaderLoaded(const std::vector<QByteArray>& names, const TCaseFolder& folder) {
     Fixture::Archive archive;
@@ -218,8 +218,8 @@ TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
         SCOPED_TRACE(c.Label);
         TFileDataArray files(folder.Units());
         files.Names().Expect(c.Expected);
-        files.resize(c.Count);
-        for (std::size_t i = 0; i < files.size(); ++i)
+        files.Resize(c.Count);
+        for (std::size_t i = 0; i < files.Count(); ++i)
             Append(files, files[i], QByteArray(c.Length, i + 300 < c.Count ? 'x' : 'y'));
         ASSERT_NE(files[0].FileName.Start >> 24, files[c.Count - 300].FileName.Start >> 24);
         ASSERT_EQ(files[c.Count - 301].FileName.Start >> 24, files[0].FileName.Start >> 24);

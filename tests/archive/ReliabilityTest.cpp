@@ -230,7 +230,7 @@ TEST(Reliability, ArchivesBeyondFourGibibytesAreListedAndExtracted) {
 
     const LoadedIndex loaded = Load(path);
     ASSERT_EQ(loaded.Error, "");
-    ASSERT_EQ(loaded.Files.size(), 1u);
+    ASSERT_EQ(loaded.Files.Count(), 1u);
     const TOwnedFileData entry = loaded.Files.Owned(loaded.Files[0]);
     EXPECT_EQ(entry.FileName, "far\\away.bin");
     EXPECT_EQ(entry.Offset, far);
@@ -265,7 +265,7 @@ LimitedOutcome LoadWithAddressSpaceLeft(const QString& path, std::uint64_t room,
             const TCaseFolder folder(QLocale::c());
             TFileDataArray files(folder.Units());
             ReadArchiveIndex(path, files);
-            if (files.size() != entries || FilterEntries(files, {}, folder).size() != entries ||
+            if (files.Count() != entries || FilterEntries(files, {}, folder).size() != entries ||
                 FilterEntries(files, "9", folder).empty())
                 outcome = LimitedOutcome::WrongCount;
         } catch (const Exception& e) {

@@ -1,4 +1,4 @@
-// The filter under the system's own locale, as the window makes it: run once under each of several
+// The filter under the system's own locale, as the main window makes it: run once under each of several
 // locales (see the list in tests/CMakeLists.txt), with LC_ALL set, which is what QLocale::system()
 // reads. Random names drawn from the characters whose lowering is special somewhere and from plain
 // ASCII, random search texts, whole filters and chains of narrowing keystrokes, all against
@@ -88,7 +88,7 @@ TEST(SystemLocaleFilter, AgreesWithLoweringEveryWholeName) {
     for (int i = 0; i < 12000; ++i)
         names << random.Name();
     const TFileDataArray files = ReaderLoaded(names, folder);
-    ASSERT_EQ(files.size(), static_cast<std::size_t>(names.size()));
+    ASSERT_EQ(files.Count(), static_cast<std::size_t>(names.size()));
     std::vector<QString> lowered;
     for (const QString& name : names)
         lowered.push_back(folder.Lower(name));
