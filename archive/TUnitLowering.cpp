@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -51,50 +52,69 @@ TUnitLowering::TUnitLowering(const QLocale& locale) : FLower(std::make_unique<st
 }
 
 // Learns the units [first, first + count): first what each lowers to alone, then, for those that
-// lower to one unit, whether they still do so between neighbours that the locale's rules look at
-// (after a cased letter, before a combining mark above) and leave those neighbours as they are.
+// lower to one unit, whether they still do so between neighbours that the locale's rules look at.
 void TUnitLowering::Learn(const QLocale& locale, char16_t first, std::size_t count) {
-    QString alone;
-    for (std::size_t i = 0; i < count; ++i)
-        alone.append(QChar(static_cast<char16_t>(first + i))).append(QChar(Space));
-    const QString loweredAlone = locale.toLower(alone);
-    const bool linesUp = LinesUp(alone, loweredAlone);
-
+    std::vector<char16_t> units(count);
+    std::iota(units.begin(), units.end(), first);
     std::vector<char16_t> oneToOne;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto unit = static_cast<char16_t>(first + i);
-        const QString lowered =
-            linesUp ? QString(loweredAlone[2 * static_cast<qsizetype>(i)]) : locale.toLower(QString(QChar(unit)));
-        if (lowered.size() == 1) {
-            (*FLower)[unit] = lowered[0].unicode();
-            oneToOne.push_back(unit);
-        }
-    }
+    LowerAlone(locale, units, oneToOne);
+    Probe(locale, oneToOne);
+}
 
+// Lowers each unit alone, with a space after, all at once; where some unit changes the length,
+// each half on its own. Appends to oneToOne the units that lower to one unit.
+void TUnitLowering::LowerAlone(const QLocale& locale, std::span<const char16_t> units,
+                               std::vector<char16_t>& oneToOne) {
+    const auto count = static_cast<qsizetype>(units.size());
+    QString alone(2 * count, Qt::Uninitialized);
+    for (qsizetype i = 0; i < count; ++i) {
+        alone[2 * i] = QChar(units[static_cast<std::size_t>(i)]);
+        alone[2 * i + 1] = QChar(Space);
+    }
+    const QString lowered = locale.toLower(alone);
+    if (LinesUp(alone, lowered)) {
+        for (qsizetype i = 0; i < count; ++i) {
+            (*FLower)[units[static_cast<std::size_t>(i)]] = lowered[2 * i].unicode();
+            oneToOne.push_back(units[static_cast<std::size_t>(i)]);
+        }
+    } else if (units.size() > 1) {
+        LowerAlone(locale, units.first(units.size() / 2), oneToOne);
+        LowerAlone(locale, units.subspan(units.size() / 2), oneToOne);
+    }
+}
+
+// Lowers each unit after a capital I (a cased letter) and before a combining dot above, with a
+// space after, all at once, and compares with what the text must lower to if the neighbours change
+// nothing of the unit's lowering and it changes nothing of theirs: a unit whose lowering differs
+// is not plain. Where some unit changes the length, each half is probed on its own.
+void TUnitLowering::Probe(const QLocale& locale, std::span<const char16_t> units) {
     const QString before = locale.toLower(QString(QChar(CapitalI)));
     const QString after = locale.toLower(QString(QChar(CombiningDot)));
-    const auto probe = [](char16_t unit) {
-        const char16_t units[] = {CapitalI, unit, CombiningDot, Space};
-        return QStringView(units, std::size(units)).toString();
-    };
-    const auto expected = [&](char16_t unit) { return before + QChar(Lower(unit)) + after + QChar(Space); };
-    QString probes;
-    QString expectations;
-    for (const char16_t unit : oneToOne) {
-        probes += probe(unit);
-        expectations += expected(unit);
+    constexpr qsizetype ProbeLength = 4;
+    const qsizetype expectedLength = before.size() + 1 + after.size() + 1;
+    const auto count = static_cast<qsizetype>(units.size());
+    QString probes(ProbeLength * count, Qt::Uninitialized);
+    QString expectations(expectedLength * count, Qt::Uninitialized);
+    for (qsizetype k = 0; k < count; ++k) {
+        const char16_t unit = units[static_cast<std::size_t>(k)];
+        const char16_t probe[] = {CapitalI, unit, CombiningDot, Space};
+        std::copy(std::begin(probe), std::end(probe), probes.begin() + k * ProbeLength);
+        QChar* out = std::copy(before.begin(), before.end(), expectations.begin() + k * expectedLength);
+        *out++ = QChar(Lower(unit));
+        out = std::copy(after.begin(), after.end(), out);
+        *out = QChar(Space);
     }
     const QString lowered = locale.toLower(probes);
     if (lowered.size() == expectations.size()) {
-        const qsizetype length = expectations.size() / std::max<qsizetype>(1, static_cast<qsizetype>(oneToOne.size()));
-        for (std::size_t k = 0; k < oneToOne.size(); ++k) {
-            const qsizetype at = static_cast<qsizetype>(k) * length;
-            SetPlain(oneToOne[k], QStringView(lowered).mid(at, length) == QStringView(expectations).mid(at, length));
-        }
+        for (qsizetype k = 0; k < count; ++k)
+            SetPlain(units[static_cast<std::size_t>(k)],
+                     QStringView(lowered).mid(k * expectedLength, expectedLength) ==
+                         QStringView(expectations).mid(k * expectedLength, expectedLength));
+    } else if (units.size() == 1) {
+        SetPlain(units[0], false);
     } else {
-        // Some unit changed the length around it: each on its own.
-        for (const char16_t unit : oneToOne)
-            SetPlain(unit, locale.toLower(probe(unit)) == expected(unit));
+        Probe(locale, units.first(units.size() / 2));
+        Probe(locale, units.subspan(units.size() / 2));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
 
 private:
     void Learn(const QLocale& locale, char16_t first, std::size_t count);
+    void LowerAlone(const QLocale& locale, std::span<const char16_t> units, std::vector<char16_t>& oneToOne);
+    void Probe(const QLocale& locale, std::span<const char16_t> units);
     void SetPlain(char16_t unit, bool plain) noexcept;
 
     std::unique_ptr<std::array<char16_t, 0x10000>> FLower;
