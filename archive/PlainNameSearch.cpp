@@ -26,8 +26,10 @@ constexpr std::size_t StepsPerStretch = StretchUnits / UnitsPerStep;
 // A stretch goes on over text between the names it holds up to this long: marking that much
 // costs about what starting another stretch does.
 constexpr std::uint64_t LongestGap = 64;
-// A view that holds at least this share of the entries is narrowed by filtering them all.
-constexpr std::size_t DenseShare = 2;
+// A view that holds at least this share of the entries is narrowed by filtering them all: a
+// narrowing asks for each name of the view where it lies, a whole filter reads straight through,
+// and at a million names the two cost the same near a sixth.
+constexpr std::size_t DenseShare = 8;
 
 // One bit a unit of a stretch, sixteen to an element, read 64 at a time.
 struct TMarks {
