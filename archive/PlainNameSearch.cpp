@@ -290,9 +290,9 @@ inline bool TPlainNameSearch::MiddleMatches(const TStretch& stretch, TNameRef na
     const std::size_t first = stretch.Starts.First(start);
     const bool matches = MatchesAt(stretch.Text + first, stretch.Readable - first);
     const bool more = first + 1 < end && stretch.Starts.Any(first + 1, end);
+    const auto needleAt = [&](std::size_t at) { return MatchesAt(stretch.Text + at, stretch.Readable - at); };
     if (!matches & more) [[unlikely]]
-        return stretch.Starts.Visit(
-            first + 1, end, [&](std::size_t at) { return MatchesAt(stretch.Text + at, stretch.Readable - at); });
+        return stretch.Starts.Visit(first + 1, end, needleAt);
     return matches;
 }
 
@@ -311,9 +311,8 @@ PFileData* TPlainNameSearch::Confirm(const TFileDataArray& files, const TStretch
 
 void TPlainNameSearch::Filter(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
     view.resize(files.Count());
-    const std::size_t kept = Keep(
-        files, files.Count(), [](std::size_t i) { return static_cast<PFileData>(i); }, view.data(), byLocale);
-    view.resize(kept);
+    const auto everyPlace = [](std::size_t i) { return static_cast<PFileData>(i); };
+    view.resize(Keep(files, files.Count(), everyPlace, view.data(), byLocale));
 }
 
 void TPlainNameSearch::Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
@@ -323,28 +322,25 @@ void TPlainNameSearch::Narrow(const TFileDataArray& files, TFilterList& view, co
         Filter(files, view, byLocale);
         return;
     }
-    const PFileData* const places = view.data();
     // The entries are asked for a little ahead, and their names' text when the entry has come: the
     // places of a view that holds few of them hide from the processor where either lies.
     constexpr std::size_t EntryAhead = 48;
     constexpr std::size_t TextAhead = 24;
     const TNameStore& names = files.Names();
+    const PFileData* const places = view.data();
     const std::size_t count = view.size();
-    const std::size_t kept = Keep(
-        files, count,
-        [&](std::size_t i) {
-            if (i + EntryAhead < count)
-                __builtin_prefetch(&files[places[i + EntryAhead]]);
-            if (i + TextAhead < count) {
-                const TNameRef ahead = files[places[i + TextAhead]].FileName;
-                const char* text = reinterpret_cast<const char*>(names.Units(ahead));
-                for (std::size_t line = 0; line < ahead.Length * sizeof(char16_t) + 64; line += 64)
-                    __builtin_prefetch(text + line);
-            }
-            return places[i];
-        },
-        view.data(), byLocale);
-    view.resize(kept);
+    const auto viewPlace = [&](std::size_t i) {
+        if (i + EntryAhead < count)
+            __builtin_prefetch(&files[places[i + EntryAhead]]);
+        if (i + TextAhead < count) {
+            const TNameRef ahead = files[places[i + TextAhead]].FileName;
+            const char* text = reinterpret_cast<const char*>(names.Units(ahead));
+            for (std::size_t line = 0; line < ahead.Length * sizeof(char16_t) + 64; line += 64)
+                __builtin_prefetch(text + line);
+        }
+        return places[i];
+    };
+    view.resize(Keep(files, count, viewPlace, view.data(), byLocale));
 }
 
 // Writes to out, in order, the places of the entries whose names contain the needle, of the count
