@@ -98,30 +98,36 @@ QString TempPath(const QString& name) {
     return QDir(Folder()).filePath(name);
 }
 
-QString Index(int count) {
-    const QString path = TempPath(QString("index-%1.btdx").arg(count));
+// An index of count entries named by name(random), written once under the file name given.
+template <class F>
+QString IndexOf(const QString& fileName, int count, F name) {
+    const QString path = TempPath(fileName);
     if (!QFileInfo::exists(path)) {
         std::mt19937 random(static_cast<unsigned>(count));
         Fixture::Archive archive;
         archive.Entries.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
-            archive.Entries.push_back({RandomName(random), {}});
+            archive.Entries.push_back({name(random), {}});
         Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
     }
     return path;
 }
 
+QString Index(int count) {
+    return IndexOf(QString("index-%1.btdx").arg(count), count, RandomName);
+}
+
 QString ForeignIndex(int count) {
-    const QString path = TempPath(QString("foreign-%1.btdx").arg(count));
-    if (!QFileInfo::exists(path)) {
-        std::mt19937 random(static_cast<unsigned>(count));
-        Fixture::Archive archive;
-        archive.Entries.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            archive.Entries.push_back({ForeignName(random).toUtf8(), {}});
-        Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
-    }
-    return path;
+    const auto name = [](std::mt19937& random) { return ForeignName(random).toUtf8(); };
+    return IndexOf(QString("foreign-%1.btdx").arg(count), count, name);
+}
+
+std::size_t PassOverNames(const TNameStore& names) {
+    std::size_t separators = 0;
+    for (std::size_t block = 0; block < names.BlockCount(); ++block)
+        for (const char16_t unit : names.BlockText(block))
+            separators += unit == u'\\';
+    return separators;
 }
 
 std::uint64_t NameUnits(int count) {

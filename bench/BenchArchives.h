@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TNameStore.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,10 @@ QString Index(int count);
 // Japanese and German words and letters, mixed, with separators and ASCII endings. No name holds
 // a capital sigma, whose lowering depends on what follows it (see docs/performance.md).
 QString ForeignIndex(int count);
+
+// One pass on one core that reads every unit of the names' text once (counting the separators),
+// which is what any filter must at least do: the baseline of a keystroke.
+std::size_t PassOverNames(const TNameStore& names);
 
 // The sum of the names' lengths in UTF-16 code units of Index(count).
 std::uint64_t NameUnits(int count);

@@ -56,14 +56,8 @@ BENCHMARK(OpenFile)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
 void ReadNamesOnce(benchmark::State& state) {
     TFileDataArray files;
     ReadArchiveIndex(BenchArchives::Index(static_cast<int>(state.range(0))), files, NoLimit);
-    const TNameStore& names = files.Names();
-    for (auto _ : state) {
-        std::size_t count = 0;
-        for (std::size_t block = 0; block < names.BlockCount(); ++block)
-            for (const char16_t unit : names.BlockText(block))
-                count += unit == u'\\';
-        benchmark::DoNotOptimize(count);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BenchArchives::PassOverNames(files.Names()));
 }
 BENCHMARK(ReadNamesOnce)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 

@@ -29,14 +29,8 @@ constexpr int Entries = 1'000'000;
 void ReadNamesOnce(benchmark::State& state, const QString& path) {
     TFileDataArray files;
     ReadArchiveIndex(path, files, ~0ull);
-    const TNameStore& names = files.Names();
-    for (auto _ : state) {
-        std::size_t count = 0;
-        for (std::size_t block = 0; block < names.BlockCount(); ++block)
-            for (const char16_t unit : names.BlockText(block))
-                count += unit == u'\\';
-        benchmark::DoNotOptimize(count);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BenchArchives::PassOverNames(files.Names()));
 }
 
 struct TWindow {
