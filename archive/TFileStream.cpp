@@ -46,6 +46,20 @@ int OpenHandle(const QString& path, int flags) {
     return handle;
 }
 
+// Opens path for writing, creating it when nothing is there, but never creating a file at the far
+// end of a symbolic link: a link is followed only to a file that exists, and a link pointing
+// nowhere fails with ELOOP. Creating never follows a link and following never creates, so no
+// change to the name between the two calls can have a file created where the name did not show.
+int OpenForCreating(const QString& path) {
+    const int handle = OpenHandle(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
+    if (handle >= 0 || errno != ELOOP)
+        return handle;
+    const int throughLink = OpenHandle(path, O_WRONLY);
+    if (throughLink < 0 && errno == ENOENT)
+        errno = ELOOP;
+    return throughLink;
+}
+
 struct stat StatHandle(int handle) {
     struct stat status = {};
     if (::fstat(handle, &status) != 0)
@@ -68,7 +82,7 @@ TFileStream TFileStream::OpenRead(const QString& path) {
 
 TFileStream TFileStream::Create(const QString& path, std::optional<TFileIdentity> keep) {
     // Not O_TRUNC: the file must be identified before anything in it is destroyed.
-    const int handle = OpenHandle(path, O_WRONLY | O_CREAT);
+    const int handle = OpenForCreating(path);
     if (handle < 0)
         throw ECreateError(Messages::CannotCreate(FullPath(path), SystemText(errno)));
     TFileStream stream(handle);

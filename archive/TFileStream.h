@@ -29,8 +29,10 @@ public:
     // path's name (it holds U+0000).
     static TFileStream OpenRead(const QString& path);
 
-    // Creates path for writing, or replaces the file already there. A file identical to `keep`
-    // (typically the archive being read), and a path no file can have, are refused before
+    // Creates path for writing, or replaces the file already there. A symbolic link is written
+    // through to the file it points at; a link pointing nowhere is refused (with the text for too
+    // many levels of links) rather than have a file created at its far end. A file identical to
+    // `keep` (typically the archive being read), and a path no file can have, are refused before
     // anything is created or truncated. Never blocks. Throws ECreateError ("ファイル "%s" を作成
     // できません。%s").
     static TFileStream Create(const QString& path, std::optional<TFileIdentity> keep = std::nullopt);

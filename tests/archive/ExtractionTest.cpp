@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "TempFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
@@ -233,6 +234,28 @@ TEST(Extraction, DestinationsThatCannotBeCreated) {
         EXPECT_EQ(ErrorOf([&] { ExtractEntry(archive, built.Index[0], c.Destination); }), c.Error);
         EXPECT_TRUE(Fixture::ReadFile(archive) == built.Bytes);
     }
+}
+
+// A link is written through to the file it points at; a link pointing nowhere would have the file
+// created at its far end, in a folder the user never saw, so it is refused and nothing is created.
+TEST(Extraction, ALinkIsWrittenThroughOnlyToAFileThatExists) {
+    TempFolder folder;
+    const QString archive = folder.Path("archive.btdx");
+    const Fixture::Built built = WriteSingleEntry(archive, "the entry");
+    ASSERT_TRUE(QDir(folder.Root()).mkpath("chosen") && QDir(folder.Root()).mkpath("elsewhere"));
+    const QString target = folder.Path("elsewhere/planted.txt");
+
+    const QString dangling = folder.Path("chosen/readme.txt");
+    ASSERT_TRUE(QFile::link("../elsewhere/planted.txt", dangling));
+    EXPECT_EQ(ErrorOf([&] { ExtractEntry(archive, built.Index[0], dangling); }),
+              Messages::CannotCreate(dangling.toStdString(), "Too many levels of symbolic links"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(QFileInfo(dangling).symLinkTarget(), target);
+
+    Fixture::WriteFile(target, "the user's old text, longer than the entry");
+    ExtractEntry(archive, built.Index[0], dangling);
+    EXPECT_EQ(Fixture::ReadFile(target), "the entry");
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
 }
 
 TEST(Extraction, ReplacesAnExistingDestination) {

@@ -552,6 +552,23 @@ TEST_F(MainWindow, SavingOverAnExistingFileAsksFirst) {
     EXPECT_TRUE(Fixture::ReadFile(out) == Sample().Entries[0].Content);
 }
 
+// The dialog shows no file behind a link that points nowhere and asks nothing; what the user chose is
+// refused in the box, and nothing appears at the link's far end.
+TEST_F(MainWindow, SavingOntoALinkThatPointsNowhereCreatesNothing) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    ASSERT_TRUE(QDir(Folder.Root()).mkpath("chosen") && QDir(Folder.Root()).mkpath("elsewhere"));
+    const QString link = Folder.Path("chosen/readme.txt");
+    ASSERT_TRUE(QFile::link("../elsewhere/planted.txt", link));
+    SelectRow(0);
+    const Answered answers = SaveSelected(link);
+    ASSERT_EQ(answers.Boxes.size(), 1u);
+    EXPECT_EQ(answers.Boxes[0].Text,
+              QString::fromStdString(Messages::CannotCreate(link.toStdString(), "Too many levels of symbolic links")) +
+                  ".");
+    EXPECT_FALSE(QFileInfo::exists(Folder.Path("elsewhere/planted.txt")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
 TEST_F(MainWindow, SaveAsDoesNothingWithoutASelectionOrAnArchive) {
     EXPECT_TRUE(SaveSelected(Folder.Path("x")).Dialogs.empty()); // nothing loaded
 
