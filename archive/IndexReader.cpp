@@ -82,10 +82,11 @@ std::size_t ExpectedNameUnits(const TFileStream& stream, std::size_t count) {
 }
 
 // The names' text goes into the store that the entries already own, so the names read before a
-// failure stay valid and listed.
-void ReadNames(TFileStream& stream, TFileDataArray& files) {
+// failure stay valid and listed. It may take what the entries leave of the memory budget.
+void ReadNames(TFileStream& stream, TFileDataArray& files, std::uint64_t memoryBudget) {
     TNameStore& names = files.Names();
     names.Expect(ExpectedNameUnits(stream, files.Count()));
+    names.Limit(memoryBudget - IndexMemoryCost(files.Count()));
     AnsiString spare;
     for (TFileData& entry : files) {
         const std::uint16_t length = ReadUInt16(stream);
@@ -112,7 +113,7 @@ void ReadArchiveIndex(const QString& path, TFileDataArray& files, std::uint64_t 
         const std::int64_t nameTableOffset = ReadInt64(stream);
         ReadRecords(stream, files, count);
         stream.Seek(nameTableOffset, TSeekOrigin::Beginning);
-        ReadNames(stream, files);
+        ReadNames(stream, files, memoryBudget);
     } catch (...) {
         files.Resize(count); // inside the room reserved: nothing to allocate, nothing to fail
         throw;

@@ -23,9 +23,10 @@
 // - EReadError  "ストリームからの読み取りエラー": the file ends before a field (header, records, names);
 // - ERangeError "範囲チェックエラー": a negative entry count;
 // - EOutOfMemory "メモリが足りません": the entries (and the filtered view they imply) need more than
-//   memoryBudget bytes (by default, what the machine can give now), or the entries or their names
-//   cannot be allocated.
-void ReadArchiveIndex(const QString& path, TFileDataArray& files, std::uint64_t memoryBudget = AvailableMemory());
+//   memoryBudget bytes (by default, what the machine and the process's control groups can give
+//   now, less what the rest of the program needs), the names' text more than the
+//   entries leave of it, or the entries or their names cannot be allocated.
+void ReadArchiveIndex(const QString& path, TFileDataArray& files, std::uint64_t memoryBudget = IndexMemoryBudget());
 
 // The memory that an index of count entries takes: the entry array and a full filtered view.
 std::uint64_t IndexMemoryCost(std::uint64_t count);

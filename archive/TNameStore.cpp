@@ -31,11 +31,14 @@ TNameRef TNameStore::Append(const char* bytes, std::uint16_t count) {
     TBlock& block = FBlocks.back();
     const TNameRef name{((FBlocks.size() - 1) << OffsetBits) | block.Used, plain, length};
     block.Used += length;
+    FTextUnits += length;
     return name;
 }
 
 // Where the next name's text goes, with room for units of it.
 char16_t* TNameStore::Room(std::size_t units) {
+    if ((FTextUnits + units) * sizeof(char16_t) > FLimitBytes)
+        throw EOutOfMemory();
     if (FBlocks.empty() || FBlocks.back().Capacity() - FBlocks.back().Used < units)
         StartBlock(units);
     return FBlocks.back().Text.get() + FBlocks.back().Used;

@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -40,10 +41,16 @@ public:
     // usual block size, so that a small archive takes a small block.
     void Expect(std::size_t units) noexcept { FExpectedUnits = units; }
 
+    // The most memory the names' text may take, in bytes: text that would go past it fails as a
+    // block that cannot be allocated does. The blocks' memory is backed only as text is written
+    // into it, so the text written is what counts. No limit until one is set.
+    void Limit(std::uint64_t bytes) noexcept { FLimitBytes = bytes; }
+
     // Decodes a name as stored (the system's 8-bit encoding, which is UTF-8 here) and appends its
     // text. Bytes that are not valid UTF-8 become U+FFFD, the same way for every name, and a
     // byte-order mark is a character like any other, at the start of a name too. count is at
-    // most 65,535. Throws EOutOfMemory ("メモリが足りません") when a block cannot be allocated.
+    // most 65,535. Throws EOutOfMemory ("メモリが足りません") when a block cannot be allocated or
+    // the text would go past the limit.
     TNameRef Append(const char* bytes, std::uint16_t count);
 
     // The lowering that the names were classified by; none when the store was made without one.
@@ -92,6 +99,8 @@ private:
     std::shared_ptr<const TUnitLowering> FLowering;
     std::vector<TBlock> FBlocks;
     std::size_t FExpectedUnits = 0;
+    std::uint64_t FTextUnits = 0; // in all blocks
+    std::uint64_t FLimitBytes = std::numeric_limits<std::uint64_t>::max();
     QStringDecoder FDecoder{QStringDecoder::Utf8,
                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
 };

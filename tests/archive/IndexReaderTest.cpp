@@ -131,6 +131,31 @@ TEST(IndexReader, RefusesACountOverTheMemoryBudgetBeforeAllocating) {
     EXPECT_EQ(allowed.Files.Count(), 1000u);
 }
 
+// The names' text counts against the budget with the entries: text that would go past it fails
+// as memory that cannot be had, the entries and the names read before it kept.
+TEST(IndexReader, NamesWhoseTextGoesBeyondTheBudgetFailAsMemoryRunningOut) {
+    constexpr std::size_t Count = 1000;
+    constexpr std::size_t NameBytes = 1000;
+    Fixture::Archive archive;
+    for (std::size_t i = 0; i < Count; ++i)
+        archive.Entries.push_back({QByteArray::number(qulonglong(i)).leftJustified(NameBytes, '-'), "x"});
+    const Fixture::Built built = Fixture::Build(archive);
+    const std::uint64_t nameText = NameBytes * sizeof(char16_t);
+
+    for (const std::size_t fitting : {std::size_t{0}, std::size_t{1}, std::size_t{500}, Count - 1}) {
+        SCOPED_TRACE(fitting);
+        const LoadedIndex loaded = LoadBytes(built.Bytes, IndexMemoryCost(Count) + fitting * nameText);
+        EXPECT_EQ(loaded.Error, Messages::OutOfMemory);
+        std::vector<TOwnedFileData> expected = built.Index;
+        for (std::size_t i = fitting; i < Count; ++i)
+            expected[i].FileName.clear();
+        EXPECT_EQ(Owned(loaded.Files), expected);
+    }
+    const LoadedIndex whole = LoadBytes(built.Bytes, IndexMemoryCost(Count) + Count * nameText);
+    EXPECT_EQ(whole.Error, "");
+    EXPECT_EQ(Owned(whole.Files), built.Index);
+}
+
 TEST(IndexReader, TruncationKeepsWhatWasReadBeforeTheCut) {
     const Fixture::Built built = Fixture::Build(Sample());
     const std::int64_t records = 24;

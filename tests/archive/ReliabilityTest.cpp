@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLocale>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <random>
@@ -246,20 +247,21 @@ std::uint64_t MappedNow() {
     return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-enum class LimitedOutcome { Listed, OutOfMemory, OtherMessage, WrongCount, Died };
+enum class LimitedOutcome { Listed, OutOfMemory, OtherMessage, WrongCount, Died, NotConfined };
 
 const char* Describe(LimitedOutcome outcome) {
-    constexpr const char* Names[] = {"listed", "out of memory", "another message", "a wrong count", "died"};
+    constexpr const char* Names[] = {"listed",        "out of memory", "another message",
+                                     "a wrong count", "died",          "not confined"};
     return Names[static_cast<int>(outcome)];
 }
 
-// Loads and filters the archive in a child process whose address space may grow by `room` bytes
-// beyond what it has mapped, as a machine that is short of memory would allow.
-LimitedOutcome LoadWithAddressSpaceLeft(const QString& path, std::uint64_t room, std::size_t entries) {
+// Loads and filters the archive in a child process that first confines itself (confine returns
+// false when it cannot).
+LimitedOutcome LoadConfined(const QString& path, std::size_t entries, const std::function<bool()>& confine) {
     const pid_t child = ::fork();
     if (child == 0) {
-        const rlimit limit{MappedNow() + room, MappedNow() + room};
-        ::setrlimit(RLIMIT_AS, &limit);
+        if (!confine())
+            ::_exit(static_cast<int>(LimitedOutcome::NotConfined));
         LimitedOutcome outcome = LimitedOutcome::Listed;
         try {
             const TCaseFolder folder(QLocale::c());
@@ -276,6 +278,15 @@ LimitedOutcome LoadWithAddressSpaceLeft(const QString& path, std::uint64_t room,
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? static_cast<LimitedOutcome>(WEXITSTATUS(status)) : LimitedOutcome::Died;
+}
+
+// ... in a child whose address space may grow by `room` bytes beyond what it has mapped, as a
+// machine that is short of memory would allow.
+LimitedOutcome LoadWithAddressSpaceLeft(const QString& path, std::uint64_t room, std::size_t entries) {
+    return LoadConfined(path, entries, [room] {
+        const rlimit limit{MappedNow() + room, MappedNow() + room};
+        return ::setrlimit(RLIMIT_AS, &limit) == 0;
+    });
 }
 
 // A name table followed by a large tail says nothing of how much room the names need: 600,000
@@ -315,6 +326,98 @@ TEST(Reliability, ANameTableBeforeALargeTailLoadsWithinALimitedAddressSpace) {
         const LimitedOutcome outcome = LoadWithAddressSpaceLeft(path, c.Room, Entries);
         EXPECT_EQ(Describe(outcome), std::string(Describe(c.Expected)));
     }
+}
+
+// A memory control group of the test's own, below the one this process is in, with a limit; it is
+// removed when the test ends. Made only where this process may make one (as root, with the memory
+// controller's files writable), which Valid() tells.
+class TMemoryGroup {
+public:
+    explicit TMemoryGroup(std::uint64_t limit) {
+        for (const auto& [folder, limitFile] : Candidates()) {
+            const std::string made = folder + "/tolvik-test-" + std::to_string(::getpid());
+            if (::mkdir(made.c_str(), 0755) != 0)
+                continue;
+            FFolder = made;
+            if (WriteTo(limitFile, std::to_string(limit)))
+                return;
+            Remove();
+        }
+    }
+    ~TMemoryGroup() { Remove(); }
+    TMemoryGroup(const TMemoryGroup&) = delete;
+    TMemoryGroup& operator=(const TMemoryGroup&) = delete;
+
+    bool Valid() const { return !FFolder.empty(); }
+    // Moves the calling process into the group.
+    bool Join() const { return WriteTo("cgroup.procs", std::to_string(::getpid())); }
+
+private:
+    // The folders of this process's groups in cgroup v1's memory hierarchy and in v2's, with the
+    // name of each one's limit file.
+    static std::vector<std::pair<std::string, std::string>> Candidates() {
+        std::vector<std::pair<std::string, std::string>> candidates;
+        std::ifstream own("/proc/self/cgroup");
+        for (std::string line; std::getline(own, line);) {
+            const std::size_t first = line.find(':');
+            const std::size_t second = line.find(':', first + 1);
+            const std::string controllers = line.substr(first + 1, second - first - 1);
+            const std::string group = line.substr(second + 1);
+            if (controllers == "memory")
+                candidates.emplace_back("/sys/fs/cgroup/memory" + group, "memory.limit_in_bytes");
+            else if (line.compare(0, 3, "0::") == 0)
+                candidates.emplace_back("/sys/fs/cgroup" + group, "memory.max");
+        }
+        return candidates;
+    }
+    bool WriteTo(const std::string& file, const std::string& text) const {
+        std::ofstream out(FFolder + "/" + file);
+        out << text;
+        out.flush();
+        return static_cast<bool>(out);
+    }
+    void Remove() {
+        if (!FFolder.empty())
+            ::rmdir(FFolder.c_str());
+        FFolder.clear();
+    }
+
+    std::string FFolder;
+};
+
+// Under a memory limit of its control group (as a service with a memory limit runs), text of names
+// beyond the limit is the out-of-memory message; taking it would have the group's out-of-memory
+// killer end the program. The archive is a table of long names of zeros, which take no disk.
+TEST(Reliability, NamesBeyondTheControlGroupsLimitAreAMessageNotAKill) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own memory would count against the group's limit";
+#endif
+    constexpr std::uint64_t Limit = 96u << 20;
+    constexpr std::size_t Entries = 2000;
+    constexpr std::size_t NameBytes = 65535; // 256 MiB of text in all
+    TempFolder folder;
+    const QString path = folder.Path("long-names.btdx");
+    {
+        Fixture::Archive archive;
+        for (std::size_t i = 0; i < Entries; ++i)
+            archive.Entries.push_back({QByteArray(1, static_cast<char>('0' + i % 10)), {}});
+        const Fixture::Built built = Fixture::Build(archive);
+        QByteArray head = built.Bytes.left(static_cast<qsizetype>(built.NameTableOffset));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(head), head.size());
+        for (std::size_t i = 0; i < Entries; ++i) {
+            const char length[2] = {static_cast<char>(NameBytes & 0xff), static_cast<char>(NameBytes >> 8)};
+            ASSERT_TRUE(file.seek(built.NameTableOffset + static_cast<qint64>(i * (2 + NameBytes))));
+            ASSERT_EQ(file.write(length, 2), 2);
+        }
+        ASSERT_TRUE(file.resize(built.NameTableOffset + static_cast<qint64>(Entries * (2 + NameBytes))));
+    }
+    const TMemoryGroup group(Limit);
+    if (!group.Valid())
+        GTEST_SKIP() << "no memory control group can be made here";
+    const LimitedOutcome outcome = LoadConfined(path, Entries, [&group] { return group.Join(); });
+    EXPECT_EQ(Describe(outcome), std::string(Describe(LimitedOutcome::OutOfMemory)));
 }
 
 } // namespace
