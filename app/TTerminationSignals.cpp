@@ -19,18 +19,18 @@ sigset_t TerminationSignals() {
 
 TTerminationSignals::TTerminationSignals() {
     const sigset_t terminating = TerminationSignals();
-    pthread_sigmask(SIG_BLOCK, &terminating, &FPreviousMask);
+    sigset_t previousMask;
+    pthread_sigmask(SIG_BLOCK, &terminating, &previousMask);
     FDescriptor = ::signalfd(-1, &terminating, SFD_CLOEXEC | SFD_NONBLOCK);
     if (FDescriptor < 0) // nothing could read them: they keep their default action, and end the program
-        pthread_sigmask(SIG_SETMASK, &FPreviousMask, nullptr);
+        pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
+// The signals stay blocked: see the class's comment.
 TTerminationSignals::~TTerminationSignals() {
     FNotifier.reset();
-    if (FDescriptor >= 0) {
+    if (FDescriptor >= 0)
         ::close(FDescriptor);
-        pthread_sigmask(SIG_SETMASK, &FPreviousMask, nullptr);
-    }
 }
 
 void TTerminationSignals::QuitOn(QCoreApplication& application) {

@@ -10,8 +10,10 @@ class QCoreApplication;
 // program then ends as when its window is closed: the window goes, and the program exits with 0.
 // The signals are blocked in every thread and read from a descriptor by the event loop, so that no
 // code of the program runs inside a signal handler. Made before Qt starts a thread of its own
-// (before the application object), since threads keep the signal mask they start with; the mask is
-// given back when this is destroyed.
+// (before the application object), since threads keep the signal mask they start with. The signals
+// stay blocked after this is destroyed, to the program's exit: one that comes while the program is
+// ending (a session manager repeating itself, a second Ctrl-C) stays pending and goes with the
+// process, where unblocking it would have it end the program by its default action.
 class TTerminationSignals {
 public:
     TTerminationSignals();
@@ -23,7 +25,6 @@ public:
     void QuitOn(QCoreApplication& application);
 
 private:
-    sigset_t FPreviousMask;
     int FDescriptor = -1;
     std::unique_ptr<QSocketNotifier> FNotifier;
 };
