@@ -7,22 +7,44 @@ Usage (under dbus-run-session): test_desktop_dialog.py PROGRAM SAMPLE_WRITER
 """
 
 import pathlib
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
+
+import pyatspi
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from session import Session, poll  # noqa: E402
-from test_end_to_end import Window, click, drop, read_rows  # noqa: E402
+from test_end_to_end import Window, click, drop, has_focus, read_rows, type_into  # noqa: E402
+
+
+def stall(process, seconds):
+    """Stops the process for a while, and lets it go on by itself afterwards."""
+    process.send_signal(signal.SIGSTOP)
+    threading.Timer(seconds, lambda: process.poll() is None and process.send_signal(signal.SIGCONT)).start()
+
+
+def gtk_name_box(window, suggested):
+    """The chooser's name box, once it shows the suggested name and has the focus: found on GTK's
+    side of the process, the application that is not Qt's."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "tolvik-unpacker" or app == window.app:
+            continue
+        box = pyatspi.findDescendant(app, lambda n: n.getRole() == pyatspi.ROLE_TEXT and has_focus(n) and
+                                     n.queryText().getText(0, -1) == suggested)
+        if box is not None:
+            return box
+    return None
 
 
 def save_through_the_desktops_dialog(program, folder, expected):
     """Under a desktop whose platform theme has a save dialog of its own (GTK's here), Save As shows
     that dialog, and the entry is written where the user types."""
-    # GTK would put the same process on the accessibility bus a second time, as an application with
-    # no window of Qt's in it; the test reads only Qt's side, and finds GTK's dialog by its window.
-    session = Session(program, {"QT_QPA_PLATFORMTHEME": "gtk3", "NO_AT_BRIDGE": "1",
-                                "XDG_CONFIG_HOME": str(folder / "gtk-config")})
+    # GTK's dialog is read through the accessibility bus too, where GTK puts the process a second
+    # time, as an application of its own under the same name.
+    session = Session(program, {"QT_QPA_PLATFORMTHEME": "gtk3", "XDG_CONFIG_HOME": str(folder / "gtk-config")})
     try:
         window = Window(session)
         drop(session, folder / "sample.btdx")
@@ -39,9 +61,14 @@ def save_through_the_desktops_dialog(program, folder, expected):
         qt_windows = [w for w in session.mapped_windows()
                       if w.id not in before and w.get_wm_class() == ("tolvik-unpacker", "tolvik-unpacker")]
         assert not qt_windows, "Qt's own dialog came up as well"
+        # As a busy machine would, the program stalls the moment the chooser maps: keys typed
+        # then would reach whatever window had the focus before.
+        stall(session.program, 1.5)
         destination = folder / "saved-through-gtk.bin"
-        session.xdotool("key", "ctrl+a")
-        session.xdotool("type", "--delay", "10", str(destination))
+        # The chooser shows the entry's own name in its name box, which takes the keys once GTK
+        # has given it the focus: typed any sooner, on a busy machine, they would go elsewhere.
+        name_box = poll(lambda: gtk_name_box(window, "plate_d.png"), "the focus in GTK's name box")
+        type_into(session, name_box, str(destination))
         session.xdotool("key", "Return")
         content = (folder / "content-1.bin").read_bytes()
         poll(lambda: destination.exists() and destination.read_bytes() == content, "the entry saved through GTK")

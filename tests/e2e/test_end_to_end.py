@@ -30,8 +30,11 @@ class Window:
         self.app = poll(self._application, "the program on the accessibility bus")
 
     def _application(self):
+        """Qt's side of the program: the application holding its main window. (A GTK dialog puts
+        the same process on the bus a second time, under the same name.)"""
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == "tolvik-unpacker":
+            if app is not None and app.name == "tolvik-unpacker" and any(
+                    child is not None and child.name == "Tolvik unpacker" for child in app):
                 return app
         return None
 
@@ -66,6 +69,20 @@ class Window:
         labels = []
         pyatspi.findAllDescendants(box, lambda n: n.getRole() == pyatspi.ROLE_LABEL and bool(n.name) and labels.append(n.name))
         return labels
+
+
+def has_focus(node):
+    """Whether the node has the keyboard focus, as a screen reader is told."""
+    return node is not None and node.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def type_into(session, field, text):
+    """Types text into a field that has the focus, in place of what it holds, and waits until the
+    field shows it: keys typed before a dialog takes them would go elsewhere."""
+    poll(lambda: has_focus(field), f"the focus in {field.name or 'the text field'}")
+    session.xdotool("key", "ctrl+a")
+    session.xdotool("type", "--delay", "10", text)
+    poll(lambda: field.queryText().getText(0, -1) == text, f"{text} in {field.name or 'the text field'}")
 
 
 def startup_wm_class():
@@ -147,10 +164,11 @@ def main():
         click(session, *window.centre(window.cell(0)), button=3)
         poll(session.popup_window, "the popup menu")
         session.xdotool("key", "s")  # the access key of "&Save As..."
-        poll(lambda: window.find(pyatspi.ROLE_DIALOG), "the save dialog")
+        dialog = poll(lambda: window.find(pyatspi.ROLE_DIALOG), "the save dialog")
         destination = folder / "saved.bin"
-        session.xdotool("key", "ctrl+a")
-        session.xdotool("type", "--delay", "10", str(destination))
+        name_box = poll(lambda: pyatspi.findDescendant(dialog, lambda n: n.getRole() == pyatspi.ROLE_TEXT and has_focus(n)),
+                        "the focus in the save dialog's name box")
+        type_into(session, name_box, str(destination))
         session.xdotool("key", "Return")
         first = expected.index(narrowed[0])
         content = (folder / f"content-{first}.bin").read_bytes()
@@ -180,6 +198,7 @@ def main():
         if options.screenshots:
             box_window = poll(lambda: session.find_window("tolvik-unpacker"), "the box's window")
             session.screenshot(os.path.join(options.screenshots, "error-box.png"), box_window)
+        poll(lambda: has_focus(window.find(pyatspi.ROLE_PUSH_BUTTON, "OK", box)), "the focus on the box's OK")
         session.xdotool("key", "Return")
         poll(lambda: window.error_box() is None, "the box to close")
         assert window.rows() == [] or all(row[0] == "" for row in window.rows())
