@@ -26,8 +26,6 @@ for size in "$@"; do
   [[ "$dimensions" == "${size}x${size}" ]] || { echo "WRONG SIZE $size: $dimensions"; failures=$((failures + 1)); }
 done
 expect share/man/man1/tolvik-unpacker.1.gz
-expect share/doc/tolvik-unpacker/copyright
-expect share/doc/tolvik-unpacker/changelog.Debian.gz
 [[ -x "$root/usr/bin/tolvik-unpacker" ]] || { echo "not executable"; failures=$((failures + 1)); }
 
 entry="$root/usr/share/applications/$id.desktop"

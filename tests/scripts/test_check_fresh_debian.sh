@@ -31,7 +31,7 @@ run_with_sources() {
   printf 'Dir::Etc::sourcelist "%s/apt/sources.list";\nDir::Etc::sourceparts "%s/apt/parts";\n' \
     "$root" "$root" >"$root/apt/apt.conf"
   for source in "$@"; do printf '%s\n' "${source#*=}" >>"$root/apt/${source%%=*}"; done
-  local given=$root/project/build-fresh/bookworm-given/tolvik-unpacker_0.1.0-1_amd64.deb
+  local given=$root/project/build-fresh/bookworm-given/tolvik-unpacker_0.1.0_amd64.deb
   mkdir -p "$(dirname "$given")"
   printf 'the package an earlier run left\n' >"$given"
 
