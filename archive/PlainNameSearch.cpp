@@ -1,5 +1,7 @@
 #include "PlainNameSearch.h"
 
+#include "UnitClass.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -9,18 +11,16 @@
 #include <emmintrin.h>
 #endif
 
-// The scan goes in two passes over a stretch of the names' text. The first marks, one bit a unit,
-// where the needle may start: where a unit lowers to its first unit and the unit at the needle's
-// length from there lowers to its last. It runs straight through the text, sixteen units a step,
-// without a branch on what it finds. The second takes the stretch's names one by one and asks
-// whether a mark lies inside each, again without a branch on the answer; where the needle has
-// units between its first and last, the names marked are checked for them afterwards, a stretch's
-// worth at a time while its marks last. A stretch holds whole names, and is small enough for its
-// marks to stay in the nearest cache.
+// The scan goes in two passes over a stretch of the names' text. The first, TStartMarker's, marks
+// where the needle may start. The second takes the stretch's names one by one and asks whether a
+// mark lies inside each, without a branch on the answer; where the needle has units that the marks
+// did not judge, the names marked are checked for them afterwards, a stretch's worth at a time
+// while its marks last. A stretch holds whole names, and is small enough for its marks to stay in
+// the nearest cache.
 
 namespace {
 
-constexpr std::size_t UnitsPerStep = 16;
+constexpr std::size_t UnitsPerStep = TStartMarker::UnitsPerStep;
 constexpr std::size_t StretchUnits = std::size_t{1} << 16; // no name is longer
 constexpr std::size_t StepsPerStretch = StretchUnits / UnitsPerStep;
 // A stretch goes on over text between the names it holds up to this long: marking that much
@@ -86,119 +86,6 @@ struct TMarks {
     }
 };
 
-using TUnitClass = TPlainNameSearch::TUnitClass;
-
-// The class of units, pairing those that differ in one bit.
-TUnitClass ClassOf(std::vector<char16_t> units) {
-    TUnitClass unitClass;
-    while (!units.empty() && unitClass.Count < TUnitClass::Most + 1) {
-        const char16_t unit = units.front();
-        units.erase(units.begin());
-        const auto partner = std::find_if(
-            units.begin(), units.end(), [unit](char16_t other) { return std::has_single_bit(unsigned(unit ^ other)); });
-        char16_t mask = 0;
-        if (partner != units.end()) {
-            mask = static_cast<char16_t>(unit ^ *partner);
-            units.erase(partner);
-        }
-        if (unitClass.Count < TUnitClass::Most) {
-            unitClass.Masks[unitClass.Count] = mask;
-            unitClass.Values[unitClass.Count] = static_cast<char16_t>(unit | mask);
-        }
-        ++unitClass.Count;
-    }
-    return unitClass;
-}
-
-#if defined(__SSE2__)
-// Whether the class may be compared on units narrowed to bytes with unsigned saturation: an ASCII
-// unit stays itself, a unit from 0x80 to 0xFF too, one above becomes 0xFF, and one from 0x8000 on
-// (negative to the narrowing) becomes 0. So a class of ASCII values is told apart from every other
-// unit, unless a value equals its mask: then 0 would match it.
-bool ComparesAsBytes(const TUnitClass& unitClass) {
-    for (int i = 0; i < std::min(unitClass.Count, TUnitClass::Most); ++i)
-        if (unitClass.Values[i] >= 0x80 || unitClass.Values[i] == unitClass.Masks[i])
-            return false;
-    return true;
-}
-
-// A class of units made ready for a vector compare, its pairs repeated up to Pairs: on eight units
-// of sixteen bits at a time, or on sixteen narrowed to bytes.
-template <int Pairs, bool Bytes>
-struct TVectorClass {
-    __m128i Masks[Pairs];
-    __m128i Values[Pairs];
-
-    explicit TVectorClass(const TUnitClass& unitClass) {
-        for (int i = 0; i < Pairs; ++i) {
-            const int pair = std::min(i, unitClass.Count - 1);
-            Masks[i] = Bytes ? _mm_set1_epi8(static_cast<char>(unitClass.Masks[pair]))
-                             : _mm_set1_epi16(static_cast<short>(unitClass.Masks[pair]));
-            Values[i] = Bytes ? _mm_set1_epi8(static_cast<char>(unitClass.Values[pair]))
-                              : _mm_set1_epi16(static_cast<short>(unitClass.Values[pair]));
-        }
-    }
-
-    static __m128i Equal(__m128i a, __m128i b) noexcept { return Bytes ? _mm_cmpeq_epi8(a, b) : _mm_cmpeq_epi16(a, b); }
-
-    // All ones in each unit of units that is in the class.
-    __m128i Holds(__m128i units) const noexcept {
-        __m128i hits = Equal(_mm_or_si128(units, Masks[0]), Values[0]);
-        for (int i = 1; i < Pairs; ++i)
-            hits = _mm_or_si128(hits, Equal(_mm_or_si128(units, Masks[i]), Values[i]));
-        return hits;
-    }
-};
-
-// The steps of a stretch's text to mark, and what may be read.
-struct TStepsToMark {
-    const char16_t* Text;
-    std::size_t From;     // the first step
-    std::size_t To;       // past the last
-    std::size_t Reach;    // units from a start to where the needle's last unit would be
-    std::size_t Readable; // units of text that may be read
-    std::uint16_t* Marks;
-};
-
-// Marks the steps from the first on whose reach passes what may be read no further; returns the
-// step it stopped at.
-template <int Pairs, bool Bytes, bool Reaches>
-std::size_t MarkSteps(const TStepsToMark& m, const TUnitClass& firstClass, const TUnitClass& lastClass) noexcept {
-    const auto load = [](const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-    const TVectorClass<Pairs, Bytes> first(firstClass);
-    const TVectorClass<Pairs, Bytes> last(lastClass);
-    std::size_t step = m.From;
-    for (; step < m.To && step * UnitsPerStep + UnitsPerStep + m.Reach <= m.Readable; ++step) {
-        const char16_t* p = m.Text + step * UnitsPerStep;
-        __m128i hits;
-        if constexpr (Bytes) {
-            hits = first.Holds(_mm_packus_epi16(load(p), load(p + 8)));
-            if constexpr (Reaches)
-                hits = _mm_and_si128(hits, last.Holds(_mm_packus_epi16(load(p + m.Reach), load(p + 8 + m.Reach))));
-        } else {
-            __m128i low = first.Holds(load(p));
-            __m128i high = first.Holds(load(p + 8));
-            if constexpr (Reaches) {
-                low = _mm_and_si128(low, last.Holds(load(p + m.Reach)));
-                high = _mm_and_si128(high, last.Holds(load(p + 8 + m.Reach)));
-            }
-            hits = _mm_packs_epi16(low, high);
-        }
-        m.Marks[step] = static_cast<std::uint16_t>(_mm_movemask_epi8(hits));
-    }
-    return step;
-}
-
-template <int Pairs>
-std::size_t MarkSteps(const TStepsToMark& m, bool bytes, const TUnitClass& first, const TUnitClass& last) noexcept {
-    if (bytes)
-        return m.Reach == 0 ? MarkSteps<Pairs, true, false>(m, first, last)
-                            : MarkSteps<Pairs, true, true>(m, first, last);
-    return m.Reach == 0 ? MarkSteps<Pairs, false, false>(m, first, last)
-                        : MarkSteps<Pairs, false, true>(m, first, last);
-}
-#endif
-
 } // namespace
 
 // The marks of the names' text at positions [Start, End) of the store, which may grow up to Limit;
@@ -219,14 +106,12 @@ struct TPlainNameSearch::TStretch {
     }
 };
 
-TPlainNameSearch::TPlainNameSearch(QStringView foldedNeedle, const TUnitLowering& lowering)
+TPlainNameSearch::TPlainNameSearch(QStringView foldedNeedle, const TUnitLowering& lowering, TVectorWidth width)
     : FNeedle(reinterpret_cast<const char16_t*>(foldedNeedle.data())),
       FLength(static_cast<std::size_t>(foldedNeedle.size())), FLower(lowering.Table()),
-      FFirst(ClassOf(lowering.PlainUnitsLoweringTo(FNeedle[0]))),
-      FLast(ClassOf(lowering.PlainUnitsLoweringTo(FNeedle[FLength - 1]))) {
+      FMarker(std::u16string_view(FNeedle, FLength), lowering, width) {
 #if defined(__SSE2__)
-    FAsBytes = ComparesAsBytes(FFirst) && ComparesAsBytes(FLast);
-    if (FLength > 2)
+    if (!FMarker.MarksAreMatches())
         PairUnits(lowering);
 #endif
 }
@@ -238,7 +123,7 @@ void TPlainNameSearch::PairUnits(const TUnitLowering& lowering) {
     std::vector<char16_t> masks(padded, 0xFFFF); // every unit is in the pair (0xFFFF, 0xFFFF)
     std::vector<char16_t> values(padded, 0xFFFF);
     for (std::size_t i = 0; i < FLength; ++i) {
-        const TUnitClass unitClass = ClassOf(lowering.PlainUnitsLoweringTo(FNeedle[i]));
+        const TUnitClass unitClass = TUnitClass::Of(lowering.PlainUnitsLoweringTo(FNeedle[i]));
         if (unitClass.Count != 1)
             return;
         masks[i] = unitClass.Masks[0];
@@ -349,15 +234,14 @@ void TPlainNameSearch::Narrow(const TFileDataArray& files, TFilterList& view, co
 template <class F>
 std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
                                    const TLocaleMatch& byLocale) const {
-    return FLength > 2 ? Keep<true>(files, count, placeAt, out, byLocale)
-                       : Keep<false>(files, count, placeAt, out, byLocale);
+    return FMarker.MarksAreMatches() ? Keep<false>(files, count, placeAt, out, byLocale)
+                                     : Keep<true>(files, count, placeAt, out, byLocale);
 }
 
 template <bool HasMiddle, class F>
 std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
                                    const TLocaleMatch& byLocale) const {
-    // No plain unit lowers to the needle's first or last unit: no plain name can hold it.
-    const bool plainNamesMiss = FFirst.Count == 0 || FLast.Count == 0;
+    const bool plainNamesMiss = FMarker.MissesEveryPlainName();
     const TNameStore& names = files.Names();
     PFileData* const first = out;
     // The places that the marks took and whose names' middles are still to be checked, while the
@@ -411,32 +295,8 @@ void TPlainNameSearch::Reach(const TNameStore& names, TNameRef name, TStretch& s
 }
 
 // The first pass over the steps of the stretch's text from fromStep to the one that holds unit
-// units - 1. The marks do not depend on where a pass starts or ends: a step near the end of what
-// may be read is marked unit by unit, each unit that leaves the needle room to the end.
+// units - 1.
 void TPlainNameSearch::Mark(TStretch& stretch, std::size_t fromStep, std::size_t units) const noexcept {
     const std::size_t steps = (units + UnitsPerStep - 1) / UnitsPerStep;
-    std::size_t step = fromStep;
-#if defined(__SSE2__)
-    const int pairs = std::max(FFirst.Count, FLast.Count);
-    const TStepsToMark marking{stretch.Text, fromStep,         steps,
-                               FLength - 1,  stretch.Readable, stretch.Starts.Steps.data()};
-    if (pairs <= 1)
-        step = MarkSteps<1>(marking, FAsBytes, FFirst, FLast);
-    else if (pairs <= 2)
-        step = MarkSteps<2>(marking, FAsBytes, FFirst, FLast);
-    else if (pairs <= TUnitClass::Most)
-        step = MarkSteps<TUnitClass::Most>(marking, FAsBytes, FFirst, FLast);
-#endif
-    const std::size_t reach = FLength - 1;
-    for (; step < steps; ++step) {
-        std::uint16_t bits = 0;
-        for (std::size_t i = 0; i < UnitsPerStep; ++i) {
-            const std::size_t at = step * UnitsPerStep + i;
-            const bool fits = at + reach < stretch.Readable;
-            bits |= static_cast<std::uint16_t>(
-                (fits && FLower[stretch.Text[at]] == FNeedle[0] && FLower[stretch.Text[at + reach]] == FNeedle[reach])
-                << i);
-        }
-        stretch.Starts.Steps[step] = bits;
-    }
+    FMarker.Mark(stretch.Text, stretch.Readable, fromStep, steps, stretch.Starts.Steps.data());
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "StartMarking.h"
 #include "TFileData.h"
 #include "TUnitLowering.h"
 
 #include <QStringView>
-#include <array>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -15,8 +15,9 @@
 // Built once per search text, then asked about a view of entries.
 class TPlainNameSearch {
 public:
-    // foldedNeedle must not be empty; it and lowering must outlive the search.
-    TPlainNameSearch(QStringView foldedNeedle, const TUnitLowering& lowering);
+    // foldedNeedle must not be empty; it and lowering must outlive the search. The marking pass
+    // runs in vectors of the width given.
+    TPlainNameSearch(QStringView foldedNeedle, const TUnitLowering& lowering, TVectorWidth width = WidestVectors());
 
     // Asks about the entry at a place whose name is not plain: whether the locale's lowering of
     // the whole name contains the needle.
@@ -35,16 +36,6 @@ public:
     // markings meet. A view of an eighth of the entries or more is refiltered whole, which reads
     // the text straight through. Either way the work is never more than a whole filter's.
     void Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const;
-
-    // The units that lower to one unit of the needle, as pairs of a mask and a value: a unit u is
-    // in the class when (u | mask) == value. Two units that differ in one bit (a capital and its
-    // small letter, mostly) share a pair.
-    struct TUnitClass {
-        static constexpr int Most = 4; // more pairs are compared unit by unit
-        std::array<char16_t, Most> Masks{};
-        std::array<char16_t, Most> Values{};
-        int Count = 0;
-    };
 
 private:
     struct TStretch;
@@ -66,9 +57,7 @@ private:
     const char16_t* FNeedle;
     std::size_t FLength;
     const char16_t* FLower; // the lowering's table
-    TUnitClass FFirst;      // the units that lower to the needle's first unit
-    TUnitClass FLast;       // and to its last
-    bool FAsBytes = false;  // both classes may be compared on units narrowed to bytes
+    TStartMarker FMarker;
     // Where every unit of the needle has a class of one pair: those pairs, unit by unit, then
     // pairs that every unit is in up to a whole step, so that a place is checked eight units at a
     // time. Empty otherwise.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "StepMarking.h"
+#include "TUnitLowering.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// How wide the vectors of the marking pass are.
+enum class TVectorWidth {
+    Bits128, // SSE2, which every x86-64 processor has (elsewhere, no vectors: unit by unit)
+    Bits256, // AVX2
+};
+
+// The widest vectors the processor running the program has.
+TVectorWidth WidestVectors() noexcept;
+
+// The first pass of a search over names' text: marks, one bit a unit, where a needle may start,
+// judged by its anchors: its first unit, its last, and for a needle of three units or more the
+// one halfway. A unit is marked when, at each anchor's offset from it, the text has a plain unit
+// that lowers to the needle's unit at that offset. It runs straight through the text, without a
+// branch on what it finds.
+class TStartMarker {
+public:
+    static constexpr std::size_t UnitsPerStep = 16;
+
+    // foldedNeedle must not be empty; lowering must outlive the marker.
+    TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering& lowering, TVectorWidth width);
+
+    // Whether no plain unit lowers to some anchor: then no plain name can hold the needle.
+    bool MissesEveryPlainName() const noexcept { return FMissesEveryPlainName; }
+    // Whether every unit of the needle is an anchor: then a mark is where the needle is.
+    bool MarksAreMatches() const noexcept { return FMarksAreMatches; }
+
+    // Marks steps [fromStep, toStep) of text, of which readable units may be read: bit i of
+    // steps[s] for the unit at s * UnitsPerStep + i. A unit whose last anchor lies past what may
+    // be read is not marked. The marks do not depend on where a pass starts or ends.
+    void Mark(const char16_t* text, std::size_t readable, std::size_t fromStep, std::size_t toStep,
+              std::uint16_t* steps) const noexcept;
+
+private:
+    std::uint16_t MarkStep(const char16_t* text, std::size_t readable, std::size_t step) const noexcept;
+
+    TMarkAnchors FAnchors;
+    char16_t FLowered[TMarkAnchors::Most] = {}; // the needle's unit at each anchor
+    const char16_t* FLower;                     // the lowering's table
+    TVectorWidth FWidth;
+    bool FInVectors = false; // every anchor's class has few enough pairs to be compared in vectors
+    bool FMissesEveryPlainName = false;
+    bool FMarksAreMatches = false;
+};

@@ -1,0 +1,38 @@
+#include "StepMarking.h"
+
+#if defined(__SSE2__)
+#include "StepMarkingLoop.h"
+
+#include <emmintrin.h>
+
+namespace {
+
+// SSE2: sixteen units a step, as two vectors of eight units or one of sixteen bytes.
+struct TSse2 {
+    using V = __m128i;
+    static constexpr std::size_t UnitsAtOnce = 16;
+    static constexpr std::size_t Lanes = 8; // units of sixteen bits in a vector
+
+    static V Load(const char16_t* at) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+    static V SplatByte(char16_t value) noexcept { return _mm_set1_epi8(static_cast<char>(value)); }
+    static V SplatUnit(char16_t value) noexcept { return _mm_set1_epi16(static_cast<short>(value)); }
+    static V Or(V a, V b) noexcept { return _mm_or_si128(a, b); }
+    static V And(V a, V b) noexcept { return _mm_and_si128(a, b); }
+    static V EqualBytes(V a, V b) noexcept { return _mm_cmpeq_epi8(a, b); }
+    static V EqualUnits(V a, V b) noexcept { return _mm_cmpeq_epi16(a, b); }
+    // Sixteen units narrowed to bytes with unsigned saturation (see TUnitClass::ComparesAsBytes).
+    static V Narrowed(const char16_t* at) noexcept { return _mm_packus_epi16(Load(at), Load(at + Lanes)); }
+    // The answers for sixteen units, all ones or none each, narrowed to bytes.
+    static V Narrow(V low, V high) noexcept { return _mm_packs_epi16(low, high); }
+    static void StoreMarks(std::uint16_t* step, V hits) noexcept {
+        *step = static_cast<std::uint16_t>(_mm_movemask_epi8(hits));
+    }
+};
+
+} // namespace
+
+std::size_t MarkSteps128(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
+    return MarkStepsIn<TSse2>(m, anchors);
+}
+
+#endif

@@ -1,0 +1,42 @@
+// Compiled with AVX2 where the processor family has it (see CMakeLists.txt), and called only when
+// the processor running the program has it.
+#include "StepMarking.h"
+
+#if defined(__AVX2__)
+#include "StepMarkingLoop.h"
+
+#include <cstring>
+#include <immintrin.h>
+
+namespace {
+
+// AVX2: thirty-two units, two steps, at a time. Packing works within each half of a vector, so the
+// answers come out with their middle quarters swapped, and are put back in order once, as they are
+// stored.
+struct TAvx2 {
+    using V = __m256i;
+    static constexpr std::size_t UnitsAtOnce = 32;
+    static constexpr std::size_t Lanes = 16;
+
+    static V Load(const char16_t* at) noexcept { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
+    static V SplatByte(char16_t value) noexcept { return _mm256_set1_epi8(static_cast<char>(value)); }
+    static V SplatUnit(char16_t value) noexcept { return _mm256_set1_epi16(static_cast<short>(value)); }
+    static V Or(V a, V b) noexcept { return _mm256_or_si256(a, b); }
+    static V And(V a, V b) noexcept { return _mm256_and_si256(a, b); }
+    static V EqualBytes(V a, V b) noexcept { return _mm256_cmpeq_epi8(a, b); }
+    static V EqualUnits(V a, V b) noexcept { return _mm256_cmpeq_epi16(a, b); }
+    static V Narrowed(const char16_t* at) noexcept { return _mm256_packus_epi16(Load(at), Load(at + Lanes)); }
+    static V Narrow(V low, V high) noexcept { return _mm256_packs_epi16(low, high); }
+    static void StoreMarks(std::uint16_t* steps, V hits) noexcept {
+        const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(hits, 0xD8)));
+        std::memcpy(steps, &bits, sizeof bits); // little-endian: the first step in the low half
+    }
+};
+
+} // namespace
+
+std::size_t MarkSteps256(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
+    return MarkStepsIn<TAvx2>(m, anchors);
+}
+
+#endif

@@ -1,0 +1,92 @@
+#pragma once
+
+// The loop of MarkSteps128 and MarkSteps256, over one instruction set's vector operations (Ops),
+// included by each of their files alone: everything here has internal linkage, so each file keeps
+// its own copy, compiled for its own set.
+
+#include "StepMarking.h"
+
+namespace {
+
+constexpr std::size_t UnitsPerMarkStep = 16;
+
+// One anchor's pairs in vectors: on units of sixteen bits, or on units narrowed to bytes.
+template <class Ops, int Pairs, bool Bytes>
+struct TClassVectors {
+    typename Ops::V Masks[Pairs];
+    typename Ops::V Values[Pairs];
+
+    void Set(const TMarkAnchors& anchors, int anchor) noexcept {
+        for (int i = 0; i < Pairs; ++i) {
+            Masks[i] = Bytes ? Ops::SplatByte(anchors.Masks[anchor][i]) : Ops::SplatUnit(anchors.Masks[anchor][i]);
+            Values[i] = Bytes ? Ops::SplatByte(anchors.Values[anchor][i]) : Ops::SplatUnit(anchors.Values[anchor][i]);
+        }
+    }
+
+    // All ones in each lane of units that is in the class.
+    typename Ops::V Holds(typename Ops::V units) const noexcept {
+        const auto equal = [](typename Ops::V a, typename Ops::V b) {
+            return Bytes ? Ops::EqualBytes(a, b) : Ops::EqualUnits(a, b);
+        };
+        typename Ops::V hits = equal(Ops::Or(units, Masks[0]), Values[0]);
+        for (int i = 1; i < Pairs; ++i)
+            hits = Ops::Or(hits, equal(Ops::Or(units, Masks[i]), Values[i]));
+        return hits;
+    }
+};
+
+template <class Ops, int Pairs, bool Bytes, int Anchors>
+std::size_t MarkStepsWith(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
+    constexpr std::size_t StepsAtOnce = Ops::UnitsAtOnce / UnitsPerMarkStep;
+    TClassVectors<Ops, Pairs, Bytes> classes[Anchors];
+    for (int k = 0; k < Anchors; ++k)
+        classes[k].Set(anchors, k);
+    const std::size_t reach = anchors.Offsets[Anchors - 1];
+    std::size_t step = m.From;
+    for (; step + StepsAtOnce <= m.To && step * UnitsPerMarkStep + Ops::UnitsAtOnce + reach <= m.Readable;
+         step += StepsAtOnce) {
+        const char16_t* const at = m.Text + step * UnitsPerMarkStep;
+        typename Ops::V hits;
+        if constexpr (Bytes) {
+            hits = classes[0].Holds(Ops::Narrowed(at));
+            for (int k = 1; k < Anchors; ++k)
+                hits = Ops::And(hits, classes[k].Holds(Ops::Narrowed(at + anchors.Offsets[k])));
+        } else {
+            typename Ops::V low = classes[0].Holds(Ops::Load(at));
+            typename Ops::V high = classes[0].Holds(Ops::Load(at + Ops::Lanes));
+            for (int k = 1; k < Anchors; ++k) {
+                low = Ops::And(low, classes[k].Holds(Ops::Load(at + anchors.Offsets[k])));
+                high = Ops::And(high, classes[k].Holds(Ops::Load(at + anchors.Offsets[k] + Ops::Lanes)));
+            }
+            hits = Ops::Narrow(low, high);
+        }
+        Ops::StoreMarks(m.Marks + step, hits);
+    }
+    return step;
+}
+
+template <class Ops, int Pairs, bool Bytes>
+std::size_t MarkStepsByAnchors(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
+    switch (anchors.Count) {
+    case 1: return MarkStepsWith<Ops, Pairs, Bytes, 1>(m, anchors);
+    case 2: return MarkStepsWith<Ops, Pairs, Bytes, 2>(m, anchors);
+    default: return MarkStepsWith<Ops, Pairs, Bytes, TMarkAnchors::Most>(m, anchors);
+    }
+}
+
+template <class Ops, int Pairs>
+std::size_t MarkStepsByWidth(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
+    return anchors.AsBytes ? MarkStepsByAnchors<Ops, Pairs, true>(m, anchors)
+                           : MarkStepsByAnchors<Ops, Pairs, false>(m, anchors);
+}
+
+template <class Ops>
+std::size_t MarkStepsIn(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
+    if (anchors.Pairs <= 1)
+        return MarkStepsByWidth<Ops, 1>(m, anchors);
+    if (anchors.Pairs <= 2)
+        return MarkStepsByWidth<Ops, 2>(m, anchors);
+    return MarkStepsByWidth<Ops, TMarkAnchors::MostPairs>(m, anchors);
+}
+
+} // namespace
