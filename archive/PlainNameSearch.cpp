@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr std::size_t UnitsPerStep = TStartMarker::UnitsPerStep;
 constexpr std::size_t StretchUnits = std::size_t{1} << 16; // no name is longer
 constexpr std::size_t StepsPerStretch = StretchUnits / UnitsPerStep;
 // A stretch goes on over text between the names it holds up to this long: marking that much

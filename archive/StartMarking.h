@@ -23,8 +23,6 @@ TVectorWidth WidestVectors() noexcept;
 // branch on what it finds.
 class TStartMarker {
 public:
-    static constexpr std::size_t UnitsPerStep = 16;
-
     // foldedNeedle must not be empty; lowering must outlive the marker.
     TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering& lowering, TVectorWidth width);
 

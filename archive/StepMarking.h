@@ -8,6 +8,9 @@
 // the rest of the program: an inline function compiled for a wider set could be the copy that
 // the linker keeps for every caller.
 
+// The marks of a step's units make one 16-bit element.
+constexpr std::size_t UnitsPerStep = 16;
+
 // The anchors of a needle in vector form: for each, its offset from a start and its class's pairs,
 // the last pair repeated up to Pairs.
 struct TMarkAnchors {

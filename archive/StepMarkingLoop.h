@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::size_t UnitsPerMarkStep = 16;
-
 // One anchor's pairs in vectors: on units of sixteen bits, or on units narrowed to bytes.
 template <class Ops, int Pairs, bool Bytes>
 struct TClassVectors {
@@ -37,15 +35,15 @@ struct TClassVectors {
 
 template <class Ops, int Pairs, bool Bytes, int Anchors>
 std::size_t MarkStepsWith(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
-    constexpr std::size_t StepsAtOnce = Ops::UnitsAtOnce / UnitsPerMarkStep;
+    constexpr std::size_t StepsAtOnce = Ops::UnitsAtOnce / UnitsPerStep;
     TClassVectors<Ops, Pairs, Bytes> classes[Anchors];
     for (int k = 0; k < Anchors; ++k)
         classes[k].Set(anchors, k);
     const std::size_t reach = anchors.Offsets[Anchors - 1];
     std::size_t step = m.From;
-    for (; step + StepsAtOnce <= m.To && step * UnitsPerMarkStep + Ops::UnitsAtOnce + reach <= m.Readable;
+    for (; step + StepsAtOnce <= m.To && step * UnitsPerStep + Ops::UnitsAtOnce + reach <= m.Readable;
          step += StepsAtOnce) {
-        const char16_t* const at = m.Text + step * UnitsPerMarkStep;
+        const char16_t* const at = m.Text + step * UnitsPerStep;
         typename Ops::V hits;
         if constexpr (Bytes) {
             hits = classes[0].Holds(Ops::Narrowed(at));
