@@ -1,9 +1,11 @@
 // What a user's keystrokes cost through the window at a million names, next to one pass over the
 // names' text measured in the same process: a word typed letter by letter (each letter narrowing
 // the list the letter before left), the same word typed into an empty box at once, and keys in
-// the list. The system locale is the one the process is started under (LC_ALL); the names are
-// ASCII or not as TOLVIK_BENCH_NAMES says, the word is TOLVIK_BENCH_WORD. scripts/bench runs it
-// once for each setting.
+// the list. Each benchmark also takes such a pass before each of its keystrokes, untimed, and
+// reports their mean as the counter pass_ms: a baseline from the same seconds as the keystrokes,
+// which a stretch in which the machine runs slower slows alike. The system locale is the one the process is started
+// under (LC_ALL); the names are ASCII or not as TOLVIK_BENCH_NAMES says, the word is TOLVIK_BENCH_WORD. scripts/bench
+// runs it once for each setting.
 #include "BenchArchives.h"
 #include "IndexReader.h"
 #include "UMainForm.h"
@@ -18,6 +20,7 @@
 #include <QTableView>
 #include <QWindow>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -26,12 +29,33 @@ constexpr int Entries = 1'000'000;
 
 // One pass on one core that reads every unit of the names' text once, which is what any filter
 // must at least do.
-void ReadNamesOnce(benchmark::State& state, const QString& path) {
-    TFileDataArray files;
-    ReadArchiveIndex(path, files, ~0ull);
+void ReadNamesOnce(benchmark::State& state, const TNameStore& names) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(BenchArchives::PassOverNames(files.Names()));
+        benchmark::DoNotOptimize(BenchArchives::PassOverNames(names));
 }
+
+// The same pass, timed by itself between a benchmark's timed keystrokes.
+class TPassClock {
+public:
+    explicit TPassClock(const TNameStore& names) : FNames(names) {}
+
+    void Take() {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(BenchArchives::PassOverNames(FNames));
+        FTotal += std::chrono::steady_clock::now() - start;
+        ++FCount;
+    }
+
+    void Report(benchmark::State& state) const {
+        if (FCount > 0)
+            state.counters["pass_ms"] = std::chrono::duration<double, std::milli>(FTotal).count() / FCount;
+    }
+
+private:
+    const TNameStore& FNames;
+    std::chrono::steady_clock::duration FTotal{};
+    long FCount = 0;
+};
 
 struct TWindow {
     TMainForm Form;
@@ -45,13 +69,17 @@ struct TWindow {
 };
 
 // The search box goes from `from` to `to` (the list reset and repainted); only that is timed.
-void Keystroke(benchmark::State& state, TWindow& window, const QString& from, const QString& to) {
+void Keystroke(benchmark::State& state, const TNameStore& names, TWindow& window, const QString& from,
+               const QString& to) {
+    TPassClock pass(names);
     for (auto _ : state) {
         state.PauseTiming();
+        pass.Take();
         window.Show(from);
         state.ResumeTiming();
         window.Show(to);
     }
+    pass.Report(state);
 }
 
 void Send(QWidget* to, QEvent& event) {
@@ -59,20 +87,24 @@ void Send(QWidget* to, QEvent& event) {
 }
 
 // A key pressed in the list from a given current row, the list repainted.
-void ListKey(benchmark::State& state, TWindow& window, int fromRow, const std::function<void()>& press) {
+void ListKey(benchmark::State& state, const TNameStore& names, TWindow& window, int fromRow,
+             const std::function<void()>& press) {
     window.Show({});
     window.List->setFocus();
+    TPassClock pass(names);
     for (auto _ : state) {
         state.PauseTiming();
+        pass.Take();
         window.List->setCurrentIndex(window.List->model()->index(fromRow, 0));
         window.List->viewport()->repaint();
         state.ResumeTiming();
         press();
         window.List->viewport()->repaint();
     }
+    pass.Report(state);
 }
 
-void RegisterListKeys(TWindow& window) {
+void RegisterListKeys(const TNameStore& names, TWindow& window) {
     QTableView* list = window.List;
     const auto key = [list](Qt::Key key, const QString& text = {}) {
         return [list, key, text] {
@@ -102,10 +134,10 @@ void RegisterListKeys(TWindow& window) {
         {"Letter", 0, key(Qt::Key_M, "m")}, {"HeadingClick", 0, headingClick},
     };
     for (const auto& k : keys)
-        benchmark::RegisterBenchmark((std::string("ListKey/") + k.Name).c_str(), [&window, from = k.From,
+        benchmark::RegisterBenchmark((std::string("ListKey/") + k.Name).c_str(), [&names, &window, from = k.From,
                                                                                   press = k.Press](
                                                                                      benchmark::State& state) {
-            ListKey(state, window, from, press);
+            ListKey(state, names, window, from, press);
         })->Unit(benchmark::kMillisecond);
 }
 
@@ -129,20 +161,25 @@ int main(int argc, char** argv) {
     window.Form.OpenFile(path);
     QApplication::processEvents();
 
-    benchmark::RegisterBenchmark(("ReadNamesOnce/" + setting).c_str(), [&path](benchmark::State& state) {
-        ReadNamesOnce(state, path);
+    // The names once more, for the baseline passes: the window's own are not ours to read.
+    TFileDataArray files;
+    ReadArchiveIndex(path, files, ~0ull);
+    const TNameStore& names = files.Names();
+
+    benchmark::RegisterBenchmark(("ReadNamesOnce/" + setting).c_str(), [&names](benchmark::State& state) {
+        ReadNamesOnce(state, names);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("WholeWord/" + setting).c_str(), [&](benchmark::State& state) {
-        Keystroke(state, window, {}, word);
+        Keystroke(state, names, window, {}, word);
     })->Unit(benchmark::kMillisecond);
     for (qsizetype letters = 1; letters <= word.size(); ++letters)
         benchmark::RegisterBenchmark(("Letter/" + setting + "/" + std::to_string(letters)).c_str(),
                                      [&, letters](benchmark::State& state) {
-                                         Keystroke(state, window, word.left(letters - 1), word.left(letters));
+                                         Keystroke(state, names, window, word.left(letters - 1), word.left(letters));
                                      })
             ->Unit(benchmark::kMillisecond);
     if (qEnvironmentVariableIsSet("TOLVIK_BENCH_LIST_KEYS"))
-        RegisterListKeys(window);
+        RegisterListKeys(names, window);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

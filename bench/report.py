@@ -15,6 +15,14 @@ def medians(path):
     return times
 
 
+def passes(path):
+    """The median of each benchmark's pass_ms counter: the baseline passes it took between its
+    keystrokes."""
+    data = json.loads(path.read_text())
+    return {b["run_name"]: b["pass_ms"] for b in data["benchmarks"]
+            if b.get("aggregate_name", "median") == "median" and "pass_ms" in b}
+
+
 def keyed_lines(path, key):
     return [line.split() for line in path.read_text().splitlines() if line.startswith(key)]
 
@@ -51,23 +59,26 @@ def main():
 
     for typing in sorted(results.glob("typing-*.json")):
         typed = medians(typing)
+        passed = passes(typing)
         once_name = next(name for name in typed if name.startswith("ReadNamesOnce/"))
-        once = typed[once_name]
         setting = once_name.split("/", 1)[1]  # locale/names/word
         locale, names, word = setting.split("/")
 
-        def keystroke(label, value):
-            row(f"{label}, {names} names, {locale}", f"{value:.2f} ms ({value / once:.2f} ×)",
-                f"one pass over the names' text: {once:.2f} ms", "≤ 2 ×", value / once <= 2)
+        # Each figure against the passes taken between its own keystrokes (the pass measured once,
+        # at the start, where a benchmark has none).
+        def against_pass(label, name):
+            value = typed[name]
+            once = passed.get(name, typed[once_name])
+            row(label, f"{value:.2f} ms ({value / once:.2f} ×)", f"one pass over the names' text: {once:.2f} ms",
+                "≤ 2 ×", value / once <= 2)
 
-        keystroke(f"“{word}” into an empty box", typed[f"WholeWord/{setting}"])
+        against_pass(f"“{word}” into an empty box, {names} names, {locale}", f"WholeWord/{setting}")
         for letters in range(1, len(word) + 1):
-            keystroke(f"“{word[:letters]}” typed after “{word[:letters - 1]}”", typed[f"Letter/{setting}/{letters}"])
+            against_pass(f"“{word[:letters]}” typed after “{word[:letters - 1]}”, {names} names, {locale}",
+                         f"Letter/{setting}/{letters}")
         for key in ("Down", "PageDown", "End", "Home", "Letter", "HeadingClick"):
             if f"ListKey/{key}" in typed:
-                value = typed[f"ListKey/{key}"]
-                row(f"list key: {key}, 1,000,000 rows", f"{value:.2f} ms ({value / once:.2f} ×)",
-                    f"one pass over the names' text: {once:.2f} ms", "≤ 2 ×", value / once <= 2)
+                against_pass(f"list key: {key}, 1,000,000 rows", f"ListKey/{key}")
 
     memory = results / "memory.txt"
     per_entry = float(keyed_lines(memory, "memory_per_entry_bytes")[0][1])
