@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <map>
 #include <random>
 #include <sys/mman.h>
@@ -122,12 +125,25 @@ QString ForeignIndex(int count) {
     return IndexOf(QString("foreign-%1.btdx").arg(count), count, name);
 }
 
-std::size_t PassOverNames(const TNameStore& names) {
+__attribute__((aligned(64))) std::size_t PassOverNames(const TNameStore& names) {
     std::size_t separators = 0;
     for (std::size_t block = 0; block < names.BlockCount(); ++block)
         for (const char16_t unit : names.BlockText(block))
             separators += unit == u'\\';
     return separators;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) static void ZeroUpper() {
+    _mm256_zeroupper();
+}
+#endif
+
+void ClearUpperVectorState() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx"))
+        ZeroUpper();
+#endif
 }
 
 std::uint64_t NameUnits(int count) {

@@ -24,6 +24,12 @@ QString ForeignIndex(int count);
 // which is what any filter must at least do: the baseline of a keystroke.
 std::size_t PassOverNames(const TNameStore& names);
 
+// Ends any dirty upper halves of the vector registers that code run before (in Qt and the libraries
+// under it) left, as the pass is taken: its SSE2 loop runs several times slower under them on this
+// project's machine, and the baseline is the pass at its own speed. Nothing where the processor has
+// no AVX.
+void ClearUpperVectorState();
+
 // The sum of the names' lengths in UTF-16 code units of Index(count).
 std::uint64_t NameUnits(int count);
 

@@ -30,8 +30,10 @@ constexpr int Entries = 1'000'000;
 // One pass on one core that reads every unit of the names' text once, which is what any filter
 // must at least do.
 void ReadNamesOnce(benchmark::State& state, const TNameStore& names) {
-    for (auto _ : state)
+    for (auto _ : state) {
+        BenchArchives::ClearUpperVectorState();
         benchmark::DoNotOptimize(BenchArchives::PassOverNames(names));
+    }
 }
 
 // The same pass, timed by itself between a benchmark's timed keystrokes.
@@ -40,6 +42,7 @@ public:
     explicit TPassClock(const TNameStore& names) : FNames(names) {}
 
     void Take() {
+        BenchArchives::ClearUpperVectorState();
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(BenchArchives::PassOverNames(FNames));
         FTotal += std::chrono::steady_clock::now() - start;
