@@ -17,9 +17,12 @@ const QString Alphabet = QString::fromUtf16(u"aAbBeEkKsStTxX\u212Aαβγδσςτ
 
 QString RandomName(std::mt19937& random) {
     std::uniform_int_distribution<int> letter(0, static_cast<int>(Alphabet.size()) - 1);
-    const int length = std::uniform_int_distribution<int>(0, 9)(random) == 0
-                           ? std::uniform_int_distribution<int>(200, 3000)(random)
-                           : std::uniform_int_distribution<int>(0, 60)(random);
+    // Most names short; some a little over 64 units or twice that, where the marks a name may
+    // start at no longer fit one 64-bit word; a few far longer.
+    const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+    const int length = kind == 0   ? std::uniform_int_distribution<int>(200, 3000)(random)
+                       : kind <= 2 ? std::uniform_int_distribution<int>(61, 200)(random)
+                                   : std::uniform_int_distribution<int>(0, 60)(random);
     QString name;
     for (int i = 0; i < length; ++i)
         name += Alphabet[letter(random)];
@@ -92,6 +95,40 @@ TEST(PlainNameSearch, KeepsTheNamesWhoseLoweringHoldsTheTextAtEveryVectorWidth) 
             }
         }
         EXPECT_GT(found, 3000u) << locale.name().toStdString(); // the searches find names, not only miss them
+    }
+}
+
+// Names of every length up to well past two 64-bit words of marks, each holding the text once at
+// every place it fits, or not at all; and pairs of names where the text begins at the end of one
+// and ends at the start of the next, which hold it in neither.
+TEST(PlainNameSearch, FindsTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
+    const auto lowering = std::make_shared<const TUnitLowering>(QLocale::c());
+    for (const QString text : {"a", "ab", "abc", "abcde"}) {
+        QStringList names;
+        for (qsizetype length = 0; length <= 200; ++length) {
+            names << QString(length, u'x');
+            for (qsizetype at = 0; at + text.size() <= length; ++at)
+                names << QString(length, u'x').replace(at, text.size(), text);
+        }
+        for (qsizetype filler = 0; filler <= 70; ++filler)
+            for (qsizetype split = 1; split < text.size(); ++split)
+                names << QString(filler, u'x') + text.left(split) << text.mid(split) + QString(filler, u'x');
+        TFileDataArray files(lowering);
+        files.Resize(static_cast<std::size_t>(names.size()));
+        TFilterList expected;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QByteArray utf8 = names[i].toUtf8();
+            files[static_cast<std::size_t>(i)].FileName =
+                files.Names().Append(utf8.constData(), static_cast<std::uint16_t>(utf8.size()));
+            if (names[i].contains(text))
+                expected.push_back(static_cast<PFileData>(i));
+        }
+        for (const TVectorWidth width : WidthsOfThisProcessor()) {
+            SCOPED_TRACE(text.toStdString() + (width == TVectorWidth::Bits256 ? " / 256 bits" : " / 128 bits"));
+            TFilterList view;
+            TPlainNameSearch(text, *lowering, width).Filter(files, view, [](PFileData) { return false; });
+            EXPECT_EQ(view, expected);
+        }
     }
 }
 
