@@ -119,15 +119,18 @@ TPlainNameSearch::TPlainNameSearch(QStringView foldedNeedle, const TUnitLowering
 void TPlainNameSearch::PairUnits(const TUnitLowering& lowering) {
     constexpr std::size_t UnitsAtOnce = 8;
     const std::size_t padded = (FLength + UnitsAtOnce - 1) / UnitsAtOnce * UnitsAtOnce;
-    std::vector<char16_t> masks(padded, 0xFFFF); // every unit is in the pair (0xFFFF, 0xFFFF)
+    std::vector<char16_t> addends(padded, 0);
+    std::vector<char16_t> masks(padded, 0xFFFF); // every unit is in the pair (0, 0xFFFF, 0xFFFF)
     std::vector<char16_t> values(padded, 0xFFFF);
     for (std::size_t i = 0; i < FLength; ++i) {
         const TUnitClass unitClass = TUnitClass::Of(lowering.PlainUnitsLoweringTo(FNeedle[i]));
         if (unitClass.Count != 1)
             return;
+        addends[i] = unitClass.Addends[0];
         masks[i] = unitClass.Masks[0];
         values[i] = unitClass.Values[0];
     }
+    FAddends = std::move(addends);
     FMasks = std::move(masks);
     FValues = std::move(values);
 }
@@ -141,8 +144,9 @@ inline bool TPlainNameSearch::MatchesAt(const char16_t* text, std::size_t readab
             const auto load = [i](const char16_t* units) {
                 return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
             };
-            equal = _mm_and_si128(equal,
-                                  _mm_cmpeq_epi16(_mm_or_si128(load(text), load(FMasks.data())), load(FValues.data())));
+            const __m128i shifted = _mm_add_epi16(load(text), load(FAddends.data()));
+            equal =
+                _mm_and_si128(equal, _mm_cmpeq_epi16(_mm_or_si128(shifted, load(FMasks.data())), load(FValues.data())));
         }
         return _mm_movemask_epi8(equal) == 0xFFFF;
     }

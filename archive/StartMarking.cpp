@@ -24,6 +24,8 @@ TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering
     FMarksAreMatches = length <= 3;
 
     int mostPairs = 0;
+    bool exact = true;
+    bool addends = false;
     FInVectors = true;
     FAnchors.AsBytes = true;
     FAnchors.Count = count;
@@ -33,15 +35,19 @@ TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering
         FMissesEveryPlainName |= unitClass.Count == 0;
         FInVectors &= unitClass.Count >= 1 && unitClass.Count <= TUnitClass::Most;
         FAnchors.AsBytes &= unitClass.ComparesAsBytes();
+        exact &= unitClass.IsExact();
+        addends |= unitClass.HasAddends();
         mostPairs = std::max(mostPairs, unitClass.Count);
         FAnchors.Offsets[k] = offsets[k];
         for (int i = 0; i < TMarkAnchors::MostPairs; ++i) {
             const auto pair = static_cast<std::size_t>(std::min(i, std::max(unitClass.Count, 1) - 1));
+            FAnchors.Addends[k][i] = unitClass.Addends[pair];
             FAnchors.Masks[k][i] = unitClass.Masks[pair];
             FAnchors.Values[k][i] = unitClass.Values[pair];
         }
     }
     FAnchors.Pairs = mostPairs <= 2 ? std::max(mostPairs, 1) : TMarkAnchors::MostPairs;
+    FAnchors.Form = exact ? TPairForm::Exact : addends ? TPairForm::Shifted : TPairForm::Masked;
 }
 
 void TStartMarker::Mark(const char16_t* text, std::size_t readable, std::size_t fromStep, std::size_t toStep,

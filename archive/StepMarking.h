@@ -11,15 +11,24 @@
 // The marks of a step's units make one 16-bit element.
 constexpr std::size_t UnitsPerStep = 16;
 
-// The anchors of a needle in vector form: for each, its offset from a start and its class's pairs,
-// the last pair repeated up to Pairs.
+// How much of a pair's test ((unit + addend) | mask) == value the anchors' classes need.
+enum class TPairForm {
+    Exact,   // no addends and no masks: unit == value
+    Masked,  // no addends: (unit | mask) == value
+    Shifted, // the whole test
+};
+
+// The anchors of a needle in vector form: for each, its offset from a start and its class's pairs
+// (see TUnitClass), the last pair repeated up to Pairs.
 struct TMarkAnchors {
     static constexpr int Most = 3;
     static constexpr int MostPairs = 4;
-    int Count = 0;        // 1 to Most; the first at offset 0, the last the furthest
-    int Pairs = 1;        // 1, 2 or MostPairs
-    bool AsBytes = false; // every class may be compared on units narrowed to bytes
+    int Count = 0; // 1 to Most; the first at offset 0, the last the furthest
+    int Pairs = 1; // 1, 2 or MostPairs
+    TPairForm Form = TPairForm::Shifted;
+    bool AsBytes = false; // every class may be compared on units narrowed to bytes (never Shifted)
     std::size_t Offsets[Most] = {};
+    char16_t Addends[Most][MostPairs] = {};
     char16_t Masks[Most][MostPairs] = {};
     char16_t Values[Most][MostPairs] = {};
 };

@@ -16,6 +16,7 @@ struct TSse2 {
     static V Load(const char16_t* at) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
     static V SplatByte(char16_t value) noexcept { return _mm_set1_epi8(static_cast<char>(value)); }
     static V SplatUnit(char16_t value) noexcept { return _mm_set1_epi16(static_cast<short>(value)); }
+    static V AddUnits(V a, V b) noexcept { return _mm_add_epi16(a, b); }
     static V Or(V a, V b) noexcept { return _mm_or_si128(a, b); }
     static V And(V a, V b) noexcept { return _mm_and_si128(a, b); }
     static V EqualBytes(V a, V b) noexcept { return _mm_cmpeq_epi8(a, b); }

@@ -21,6 +21,7 @@ struct TAvx2 {
     static V Load(const char16_t* at) noexcept { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
     static V SplatByte(char16_t value) noexcept { return _mm256_set1_epi8(static_cast<char>(value)); }
     static V SplatUnit(char16_t value) noexcept { return _mm256_set1_epi16(static_cast<short>(value)); }
+    static V AddUnits(V a, V b) noexcept { return _mm256_add_epi16(a, b); }
     static V Or(V a, V b) noexcept { return _mm256_or_si256(a, b); }
     static V And(V a, V b) noexcept { return _mm256_and_si256(a, b); }
     static V EqualBytes(V a, V b) noexcept { return _mm256_cmpeq_epi8(a, b); }

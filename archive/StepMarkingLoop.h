@@ -8,35 +8,45 @@
 
 namespace {
 
-// One anchor's pairs in vectors: on units of sixteen bits, or on units narrowed to bytes.
-template <class Ops, int Pairs, bool Bytes>
+// One anchor's pairs in vectors, tested in the form given: on units of sixteen bits, or on units
+// narrowed to bytes (never with addends).
+template <class Ops, int Pairs, bool Bytes, TPairForm Form>
 struct TClassVectors {
+    static_assert(!Bytes || Form != TPairForm::Shifted);
+    typename Ops::V Addends[Pairs];
     typename Ops::V Masks[Pairs];
     typename Ops::V Values[Pairs];
 
     void Set(const TMarkAnchors& anchors, int anchor) noexcept {
+        const auto splat = [](char16_t value) { return Bytes ? Ops::SplatByte(value) : Ops::SplatUnit(value); };
         for (int i = 0; i < Pairs; ++i) {
-            Masks[i] = Bytes ? Ops::SplatByte(anchors.Masks[anchor][i]) : Ops::SplatUnit(anchors.Masks[anchor][i]);
-            Values[i] = Bytes ? Ops::SplatByte(anchors.Values[anchor][i]) : Ops::SplatUnit(anchors.Values[anchor][i]);
+            Addends[i] = splat(anchors.Addends[anchor][i]);
+            Masks[i] = splat(anchors.Masks[anchor][i]);
+            Values[i] = splat(anchors.Values[anchor][i]);
         }
     }
 
     // All ones in each lane of units that is in the class.
     typename Ops::V Holds(typename Ops::V units) const noexcept {
-        const auto equal = [](typename Ops::V a, typename Ops::V b) {
-            return Bytes ? Ops::EqualBytes(a, b) : Ops::EqualUnits(a, b);
+        const auto inPair = [&](int i) {
+            typename Ops::V tested = units;
+            if constexpr (Form == TPairForm::Shifted)
+                tested = Ops::AddUnits(tested, Addends[i]);
+            if constexpr (Form != TPairForm::Exact)
+                tested = Ops::Or(tested, Masks[i]);
+            return Bytes ? Ops::EqualBytes(tested, Values[i]) : Ops::EqualUnits(tested, Values[i]);
         };
-        typename Ops::V hits = equal(Ops::Or(units, Masks[0]), Values[0]);
+        typename Ops::V hits = inPair(0);
         for (int i = 1; i < Pairs; ++i)
-            hits = Ops::Or(hits, equal(Ops::Or(units, Masks[i]), Values[i]));
+            hits = Ops::Or(hits, inPair(i));
         return hits;
     }
 };
 
-template <class Ops, int Pairs, bool Bytes, int Anchors>
+template <class Ops, int Pairs, bool Bytes, TPairForm Form, int Anchors>
 std::size_t MarkStepsWith(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
     constexpr std::size_t StepsAtOnce = Ops::UnitsAtOnce / UnitsPerStep;
-    TClassVectors<Ops, Pairs, Bytes> classes[Anchors];
+    TClassVectors<Ops, Pairs, Bytes, Form> classes[Anchors];
     for (int k = 0; k < Anchors; ++k)
         classes[k].Set(anchors, k);
     const std::size_t reach = anchors.Offsets[Anchors - 1];
@@ -63,19 +73,29 @@ std::size_t MarkStepsWith(const TStepsToMark& m, const TMarkAnchors& anchors) no
     return step;
 }
 
-template <class Ops, int Pairs, bool Bytes>
+template <class Ops, int Pairs, bool Bytes, TPairForm Form>
 std::size_t MarkStepsByAnchors(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
     switch (anchors.Count) {
-    case 1: return MarkStepsWith<Ops, Pairs, Bytes, 1>(m, anchors);
-    case 2: return MarkStepsWith<Ops, Pairs, Bytes, 2>(m, anchors);
-    default: return MarkStepsWith<Ops, Pairs, Bytes, TMarkAnchors::Most>(m, anchors);
+    case 1: return MarkStepsWith<Ops, Pairs, Bytes, Form, 1>(m, anchors);
+    case 2: return MarkStepsWith<Ops, Pairs, Bytes, Form, 2>(m, anchors);
+    default: return MarkStepsWith<Ops, Pairs, Bytes, Form, TMarkAnchors::Most>(m, anchors);
     }
+}
+
+template <class Ops, int Pairs, bool Bytes>
+std::size_t MarkStepsByForm(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
+    if (anchors.Form == TPairForm::Exact)
+        return MarkStepsByAnchors<Ops, Pairs, Bytes, TPairForm::Exact>(m, anchors);
+    if constexpr (!Bytes)
+        if (anchors.Form == TPairForm::Shifted)
+            return MarkStepsByAnchors<Ops, Pairs, Bytes, TPairForm::Shifted>(m, anchors);
+    return MarkStepsByAnchors<Ops, Pairs, Bytes, TPairForm::Masked>(m, anchors);
 }
 
 template <class Ops, int Pairs>
 std::size_t MarkStepsByWidth(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
-    return anchors.AsBytes ? MarkStepsByAnchors<Ops, Pairs, true>(m, anchors)
-                           : MarkStepsByAnchors<Ops, Pairs, false>(m, anchors);
+    return anchors.AsBytes ? MarkStepsByForm<Ops, Pairs, true>(m, anchors)
+                           : MarkStepsByForm<Ops, Pairs, false>(m, anchors);
 }
 
 template <class Ops>

@@ -50,31 +50,41 @@ std::vector<TVectorWidth> WidthsOfThisProcessor() {
     return widths;
 }
 
+// Entries of the names given, in order, their names lying one after the other in the store's text.
+TFileDataArray FilesNamed(const QStringList& names, std::shared_ptr<const TUnitLowering> lowering) {
+    TFileDataArray files(std::move(lowering));
+    files.Resize(static_cast<std::size_t>(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArray utf8 = names[i].toUtf8();
+        files[static_cast<std::size_t>(i)].FileName =
+            files.Names().Append(utf8.constData(), static_cast<std::uint16_t>(utf8.size()));
+    }
+    return files;
+}
+
+// The places of the names, already lowered, that hold the text.
+TFilterList PlacesHolding(const QStringList& lowered, const QString& text) {
+    TFilterList places;
+    for (qsizetype i = 0; i < lowered.size(); ++i)
+        if (lowered[i].contains(text))
+            places.push_back(static_cast<PFileData>(i));
+    return places;
+}
+
 TEST(PlainNameSearch, KeepsTheNamesWhoseLoweringHoldsTheTextAtEveryVectorWidth) {
     for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Turkish),
                                   QLocale(QLocale::Greek), QLocale::c()}) {
         const auto lowering = std::make_shared<const TUnitLowering>(locale);
         std::mt19937 random(20261216);
         QStringList names;
-        TFileDataArray files(lowering);
-        files.Resize(3000);
-        for (std::size_t i = 0; i < files.Count(); ++i) {
+        for (int i = 0; i < 3000; ++i)
             names << RandomName(random);
-            const QByteArray utf8 = names.back().toUtf8();
-            files[i].FileName = files.Names().Append(utf8.constData(), static_cast<std::uint16_t>(utf8.size()));
-        }
+        const TFileDataArray files = FilesNamed(names, lowering);
         QStringList lowered;
         for (const QString& name : names)
             lowered << locale.toLower(name);
         QString needle; // what a name that is not plain is asked about
         const auto byLocale = [&](PFileData place) { return lowered[static_cast<qsizetype>(place)].contains(needle); };
-        const auto placesHolding = [&](const QString& text) {
-            TFilterList places;
-            for (qsizetype i = 0; i < lowered.size(); ++i)
-                if (lowered[i].contains(text))
-                    places.push_back(static_cast<PFileData>(i));
-            return places;
-        };
         std::size_t found = 0;
         for (int round = 0; round < 60; ++round) {
             const QString search = locale.toLower(RandomSearch(random, names));
@@ -87,11 +97,11 @@ TEST(PlainNameSearch, KeepsTheNamesWhoseLoweringHoldsTheTextAtEveryVectorWidth) 
                 TFilterList view;
                 needle = search;
                 TPlainNameSearch(search, *lowering, width).Filter(files, view, byLocale);
-                ASSERT_EQ(view, placesHolding(search));
+                ASSERT_EQ(view, PlacesHolding(lowered, search));
                 found += view.size();
                 needle = longer;
                 TPlainNameSearch(longer, *lowering, width).Narrow(files, view, byLocale);
-                ASSERT_EQ(view, placesHolding(longer)) << longer.toStdString();
+                ASSERT_EQ(view, PlacesHolding(lowered, longer)) << longer.toStdString();
             }
         }
         EXPECT_GT(found, 3000u) << locale.name().toStdString(); // the searches find names, not only miss them
@@ -113,22 +123,46 @@ TEST(PlainNameSearch, FindsTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
         for (qsizetype filler = 0; filler <= 70; ++filler)
             for (qsizetype split = 1; split < text.size(); ++split)
                 names << QString(filler, u'x') + text.left(split) << text.mid(split) + QString(filler, u'x');
-        TFileDataArray files(lowering);
-        files.Resize(static_cast<std::size_t>(names.size()));
-        TFilterList expected;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            const QByteArray utf8 = names[i].toUtf8();
-            files[static_cast<std::size_t>(i)].FileName =
-                files.Names().Append(utf8.constData(), static_cast<std::uint16_t>(utf8.size()));
-            if (names[i].contains(text))
-                expected.push_back(static_cast<PFileData>(i));
-        }
+        const TFileDataArray files = FilesNamed(names, lowering);
+        const TFilterList expected = PlacesHolding(names, text);
         for (const TVectorWidth width : WidthsOfThisProcessor()) {
             SCOPED_TRACE(text.toStdString() + (width == TVectorWidth::Bits256 ? " / 256 bits" : " / 128 bits"));
             TFilterList view;
             TPlainNameSearch(text, *lowering, width).Filter(files, view, [](PFileData) { return false; });
             EXPECT_EQ(view, expected);
         }
+    }
+}
+
+// Each capital of Greek and Cyrillic, alone and inside a longer text, against names of every unit
+// from U+0370 to U+052F: a capital and its small letter that are a power of two apart but not one
+// bit (Τ U+03A4 and τ U+03C4, whose bits differ where U+0384 and U+03E4 lie too) are told apart
+// from every other unit, by the marks and by the check of a text's middle.
+TEST(PlainNameSearch, TellsEachLetterApartFromTheUnitsAroundIt) {
+    for (const QLocale& locale : {QLocale(QLocale::Greek), QLocale(QLocale::Russian), QLocale::c()}) {
+        const auto lowering = std::make_shared<const TUnitLowering>(locale);
+        QStringList names;
+        for (char16_t unit = 0x370; unit < 0x530; ++unit)
+            names << QString(QChar(unit)) << QStringLiteral("x%1%1x").arg(QChar(unit));
+        const TFileDataArray files = FilesNamed(names, lowering);
+        QStringList lowered;
+        for (const QString& name : names)
+            lowered << locale.toLower(name);
+        QString needle;
+        const auto byLocale = [&](PFileData place) { return lowered[static_cast<qsizetype>(place)].contains(needle); };
+        for (const auto& [first, last] : {std::pair{0x391, 0x3A9}, std::pair{0x400, 0x42F}})
+            for (char16_t capital = first; capital <= last; ++capital)
+                for (const QString& text : {QString(QChar(capital)), QStringLiteral("x%1%1x").arg(QChar(capital))}) {
+                    needle = locale.toLower(text);
+                    const TFilterList expected = PlacesHolding(lowered, needle);
+                    for (const TVectorWidth width : WidthsOfThisProcessor()) {
+                        SCOPED_TRACE((locale.name() + " / " + text).toStdString() +
+                                     (width == TVectorWidth::Bits256 ? " / 256 bits" : " / 128 bits"));
+                        TFilterList view;
+                        TPlainNameSearch(needle, *lowering, width).Filter(files, view, byLocale);
+                        ASSERT_EQ(view, expected);
+                    }
+                }
     }
 }
 
