@@ -216,6 +216,14 @@ TEST_F(MainWindow, ListIsAReadOnlyReportWithFixedColumns) {
     EXPECT_EQ(List->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
 }
 
+// The rows are drawn in the window's font, and without shaping where their script needs none.
+TEST_F(MainWindow, TheListDrawsInTheWindowsFontWithoutShaping) {
+    EXPECT_EQ(List->font().families(), Form.font().families());
+    EXPECT_EQ(QFontInfo(List->font()).pixelSize(), QFontInfo(Form.font()).pixelSize());
+    EXPECT_EQ(QFontInfo(List->font()).family(), QFontInfo(Form.font()).family());
+    EXPECT_TRUE(List->font().styleStrategy() & QFont::PreferNoShaping);
+}
+
 TEST_F(MainWindow, ResizingGivesTheListAllTheRoomAboveThePanel) {
     Form.resize(900, 600);
     QApplication::processEvents();
