@@ -1,5 +1,7 @@
 #include "TListView.h"
 
+#include "TUnshapedTextDelegate.h"
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -27,13 +29,7 @@ TListView::TListView(QWidget* parent) : QTableView(parent), FModel(new TOwnerDat
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);
-    // The rows' texts skip the font's shaping rules where their script does not need them (Latin,
-    // Greek, Cyrillic, kana and kanji; Arabic and the Indic scripts are shaped as ever): each
-    // keystroke in the search box shows a new screenful of names, and shaping them was most of
-    // painting it. Only the strategy is set, so the family and size still follow the system's.
-    QFont withoutShaping;
-    withoutShaping.setStyleStrategy(QFont::PreferNoShaping);
-    setFont(withoutShaping);
+    setItemDelegate(new TUnshapedTextDelegate(this));
 }
 
 void TListView::AddColumn(const QString& Caption, int Width, Qt::Alignment Alignment) {

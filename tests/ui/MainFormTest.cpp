@@ -10,6 +10,7 @@
 #include "TButtonedEdit.h"
 #include "TImageList.h"
 #include "TListView.h"
+#include "TUnshapedTextDelegate.h"
 #include "TempFiles.h"
 #include "UMainForm.h"
 
@@ -24,7 +25,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -214,14 +217,34 @@ TEST_F(MainWindow, ListIsAReadOnlyReportWithFixedColumns) {
     EXPECT_EQ(List->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(List->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(List->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_NE(qobject_cast<TUnshapedTextDelegate*>(List->itemDelegate()), nullptr);
 }
 
-// The rows are drawn in the window's font, and without shaping where their script needs none.
-TEST_F(MainWindow, TheListDrawsInTheWindowsFontWithoutShaping) {
-    EXPECT_EQ(List->font().families(), Form.font().families());
-    EXPECT_EQ(QFontInfo(List->font()).pixelSize(), QFontInfo(Form.font()).pixelSize());
-    EXPECT_EQ(QFontInfo(List->font()).family(), QFontInfo(Form.font()).family());
-    EXPECT_TRUE(List->font().styleStrategy() & QFont::PreferNoShaping);
+// A name whose looks depend on shaping (Arabic, whose letters join; a combining accent, set on
+// its letter) is drawn shaped: the same pixels as a plain delegate draws in the list's font with
+// shaping.
+TEST_F(MainWindow, TheListShapesTheNamesThatNeedIt) {
+    QStandardItemModel names;
+    for (const char16_t* name : {u"سلام.txt", u"café.txt"})
+        names.appendRow(new QStandardItem(QString::fromUtf16(name)));
+    const auto draw = [&](const QAbstractItemDelegate& delegate, const QFont& font, int row) {
+        QImage image(300, 24, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.initFrom(List);
+        option.font = font;
+        option.rect = image.rect();
+        option.widget = List;
+        QPainter painter(&image);
+        delegate.paint(&painter, option, names.index(row, 0));
+        return image;
+    };
+    const QStyledItemDelegate plain;
+    QFont shaped = List->font();
+    shaped.setStyleStrategy(QFont::PreferDefault);
+    for (int row = 0; row < names.rowCount(); ++row)
+        EXPECT_EQ(draw(*List->itemDelegate(), List->font(), row), draw(plain, shaped, row))
+            << names.item(row)->text().toStdString();
 }
 
 TEST_F(MainWindow, ResizingGivesTheListAllTheRoomAboveThePanel) {
