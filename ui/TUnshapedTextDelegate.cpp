@@ -45,6 +45,12 @@ bool ShapingIsCosmetic(QStringView text) noexcept {
 
 void TUnshapedTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (ShapingIsCosmetic(option->text))
-        option->font.setStyleStrategy(QFont::PreferNoShaping);
+    if (!ShapingIsCosmetic(option->text))
+        return;
+    if (option->font != FShaped || FUnshaped.styleStrategy() != QFont::PreferNoShaping) {
+        FShaped = option->font;
+        FUnshaped = option->font;
+        FUnshaped.setStyleStrategy(QFont::PreferNoShaping);
+    }
+    option->font = FUnshaped;
 }

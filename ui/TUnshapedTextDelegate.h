@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QStringView>
 #include <QStyledItemDelegate>
 
@@ -21,4 +22,10 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    // The view's font and the same without shaping, kept: a font found once for a cell is drawn
+    // from its own cache in every cell after.
+    mutable QFont FShaped;
+    mutable QFont FUnshaped;
 };

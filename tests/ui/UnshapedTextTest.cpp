@@ -79,18 +79,30 @@ struct TDelegateProbe : TUnshapedTextDelegate {
     using TUnshapedTextDelegate::initStyleOption;
 };
 
+// In whatever font the view gives, which may change between cells.
 TEST(UnshapedText, TheDelegateTurnsShapingOffOnlyForCosmeticTexts) {
     QStandardItemModel model;
     for (const auto& [text, cosmetic] : Texts)
         model.appendRow(new QStandardItem(QString::fromUtf16(text)));
     TDelegateProbe delegate;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStyleOptionViewItem option;
-        delegate.initStyleOption(&option, model.index(row, 0));
-        EXPECT_EQ(option.text, model.index(row, 0).data().toString());
-        EXPECT_EQ((option.font.styleStrategy() & QFont::PreferNoShaping) != 0, std::data(Texts)[row].Cosmetic)
-            << option.text.toStdString();
-    }
+    QFont small;
+    small.setPixelSize(12);
+    QFont large("DejaVu Serif");
+    large.setPixelSize(20);
+    for (const QFont& font : {small, large, small})
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStyleOptionViewItem option;
+            option.font = font;
+            delegate.initStyleOption(&option, model.index(row, 0));
+            const bool cosmetic = std::data(Texts)[row].Cosmetic;
+            SCOPED_TRACE(option.text.toStdString());
+            EXPECT_EQ(option.text, model.index(row, 0).data().toString());
+            EXPECT_EQ((option.font.styleStrategy() & QFont::PreferNoShaping) != 0, cosmetic);
+            QFont expected = font;
+            if (cosmetic)
+                expected.setStyleStrategy(QFont::PreferNoShaping);
+            EXPECT_EQ(option.font, expected);
+        }
 }
 
 } // namespace
