@@ -11,9 +11,9 @@
 // Indic scripts reorder theirs, and a combining mark is placed on the letter before it.
 bool ShapingIsCosmetic(QStringView text) noexcept;
 
-// Draws each cell as QStyledItemDelegate does, but a text whose shaping is cosmetic without it, as
-// a desktop's own lists draw such texts: shaping a screenful of names was most of repainting the
-// list after each keystroke in the search box.
+// Draws each cell as QStyledItemDelegate does, but a text whose shaping is cosmetic without it:
+// shaping a screenful of names was most of repainting the list after each keystroke in the search
+// box.
 class TUnshapedTextDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
