@@ -115,21 +115,35 @@ TPlainNameSearch::TPlainNameSearch(QStringView foldedNeedle, const TUnitLowering
 #endif
 }
 
-// Where every unit of the needle is one pair, keeps the pairs for MatchesAt.
+// Where every unit of the needle has a class of a few pairs, keeps them for MatchesAt: pair by
+// pair, each as long as the needle padded to whole vectors, a unit of fewer pairs repeating its
+// last.
 void TPlainNameSearch::PairUnits(const TUnitLowering& lowering) {
     constexpr std::size_t UnitsAtOnce = 8;
     const std::size_t padded = (FLength + UnitsAtOnce - 1) / UnitsAtOnce * UnitsAtOnce;
-    std::vector<char16_t> addends(padded, 0);
-    std::vector<char16_t> masks(padded, 0xFFFF); // every unit is in the pair (0, 0xFFFF, 0xFFFF)
-    std::vector<char16_t> values(padded, 0xFFFF);
+    std::vector<TUnitClass> classes;
+    int pairs = 1;
     for (std::size_t i = 0; i < FLength; ++i) {
-        const TUnitClass unitClass = TUnitClass::Of(lowering.PlainUnitsLoweringTo(FNeedle[i]));
-        if (unitClass.Count != 1)
+        classes.push_back(TUnitClass::Of(lowering.PlainUnitsLoweringTo(FNeedle[i])));
+        if (classes.back().Count == 0 || classes.back().Count > TUnitClass::Most)
             return;
-        addends[i] = unitClass.Addends[0];
-        masks[i] = unitClass.Masks[0];
-        values[i] = unitClass.Values[0];
+        pairs = std::max(pairs, classes.back().Count);
     }
+    // Every unit past the needle is in the pair (0, 0xFFFF, 0xFFFF).
+    const std::size_t size = static_cast<std::size_t>(pairs) * padded;
+    std::vector<char16_t> addends(size, 0);
+    std::vector<char16_t> masks(size, 0xFFFF);
+    std::vector<char16_t> values(size, 0xFFFF);
+    for (int pair = 0; pair < pairs; ++pair)
+        for (std::size_t i = 0; i < FLength; ++i) {
+            const TUnitClass& unitClass = classes[i];
+            const int own = std::min(pair, unitClass.Count - 1);
+            const std::size_t at = static_cast<std::size_t>(pair) * padded + i;
+            addends[at] = unitClass.Addends[static_cast<std::size_t>(own)];
+            masks[at] = unitClass.Masks[static_cast<std::size_t>(own)];
+            values[at] = unitClass.Values[static_cast<std::size_t>(own)];
+        }
+    FPadded = padded;
     FAddends = std::move(addends);
     FMasks = std::move(masks);
     FValues = std::move(values);
@@ -138,15 +152,20 @@ void TPlainNameSearch::PairUnits(const TUnitLowering& lowering) {
 // The units between the first and the last, a start's first and last having matched.
 inline bool TPlainNameSearch::MatchesAt(const char16_t* text, std::size_t readable) const noexcept {
 #if defined(__SSE2__)
-    if (!FMasks.empty() && FMasks.size() <= readable) {
+    if (!FMasks.empty() && FPadded <= readable) {
         __m128i equal = _mm_set1_epi8(-1);
-        for (std::size_t i = 0; i < FMasks.size(); i += 8) {
-            const auto load = [i](const char16_t* units) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        for (std::size_t i = 0; i < FPadded; i += 8) {
+            const auto load = [](const char16_t* units) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
             };
-            const __m128i shifted = _mm_add_epi16(load(text), load(FAddends.data()));
-            equal =
-                _mm_and_si128(equal, _mm_cmpeq_epi16(_mm_or_si128(shifted, load(FMasks.data())), load(FValues.data())));
+            const __m128i units = load(text + i);
+            __m128i inClass = _mm_setzero_si128();
+            for (std::size_t at = i; at < FMasks.size(); at += FPadded) {
+                const __m128i shifted = _mm_add_epi16(units, load(FAddends.data() + at));
+                inClass = _mm_or_si128(inClass, _mm_cmpeq_epi16(_mm_or_si128(shifted, load(FMasks.data() + at)),
+                                                                load(FValues.data() + at)));
+            }
+            equal = _mm_and_si128(equal, inClass);
         }
         return _mm_movemask_epi8(equal) == 0xFFFF;
     }

@@ -58,9 +58,10 @@ private:
     std::size_t FLength;
     const char16_t* FLower; // the lowering's table
     TStartMarker FMarker;
-    // Where every unit of the needle has a class of one pair (see TUnitClass): those pairs, unit by
-    // unit, then pairs that every unit is in up to a whole step, so that a place is checked eight
-    // units at a time. Empty otherwise.
+    // Where every unit of the needle has a class of at most TUnitClass::Most pairs: rows of FPadded
+    // pairs (the needle padded to whole vectors), a unit's pairs one to a row, as many rows as the
+    // unit of most pairs has, so that a place is checked eight units at a time. Empty otherwise.
+    std::size_t FPadded = 0;
     std::vector<char16_t> FAddends;
     std::vector<char16_t> FMasks;
     std::vector<char16_t> FValues;
