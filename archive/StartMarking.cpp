@@ -3,6 +3,7 @@
 #include "UnitClass.h"
 
 #include <algorithm>
+#include <tuple>
 
 TVectorWidth WidestVectors() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -12,13 +13,42 @@ TVectorWidth WidestVectors() noexcept {
     return TVectorWidth::Bits128;
 }
 
+namespace {
+
+// What comparing a class costs the marking loop, which compares every anchor the way the dearest
+// one needs: more pairs, then units that cannot be narrowed to bytes, then addends, then masks.
+auto CostOf(const TUnitClass& unitClass) {
+    const int pairs = unitClass.Count == 0 ? TUnitClass::Most + 1 : unitClass.Count;
+    return std::tuple(pairs, !unitClass.ComparesAsBytes(), unitClass.HasAddends(), !unitClass.IsExact());
+}
+
+// The anchor between the first unit and the last: the unit whose class costs least to compare, and
+// of those the one nearest halfway, which tells apart texts that begin and end alike.
+std::size_t MiddleAnchor(std::u16string_view foldedNeedle, const TUnitLowering& lowering) {
+    const std::size_t length = foldedNeedle.size();
+    const auto costAt = [&](std::size_t offset) {
+        const std::size_t fromHalfway = offset > length / 2 ? offset - length / 2 : length / 2 - offset;
+        return std::tuple(CostOf(TUnitClass::Of(lowering.PlainUnitsLoweringTo(foldedNeedle[offset]))), fromHalfway);
+    };
+    std::size_t best = length / 2;
+    auto bestCost = costAt(best);
+    for (std::size_t offset = 1; offset + 1 < length; ++offset)
+        if (const auto cost = costAt(offset); cost < bestCost) {
+            best = offset;
+            bestCost = cost;
+        }
+    return best;
+}
+
+} // namespace
+
 TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering& lowering, TVectorWidth width)
     : FLower(lowering.Table()), FWidth(width) {
     const std::size_t length = foldedNeedle.size();
     std::size_t offsets[TMarkAnchors::Most] = {0};
     int count = 1;
     if (length >= 3)
-        offsets[count++] = length / 2;
+        offsets[count++] = MiddleAnchor(foldedNeedle, lowering);
     if (length >= 2)
         offsets[count++] = length - 1;
     FMarksAreMatches = length <= 3;
