@@ -11,6 +11,15 @@ void TOwnerDataModel::AddColumn(const QString& Caption, Qt::Alignment Alignment)
 }
 
 void TOwnerDataModel::SetCount(int Count) {
+    // A table view's row header does work for each row a reset drops, and about three times as much
+    // for each row it makes: a count that falls far (a million rows to a tenth) is reached sooner
+    // from none. The view lays itself out after both, so what it shows is as after one reset.
+    if (Count < (FCount - Count) / 3)
+        Reset(0);
+    Reset(Count);
+}
+
+void TOwnerDataModel::Reset(int Count) {
     beginResetModel();
     FCount = Count;
     FLastItemValid = false;

@@ -41,6 +41,7 @@ private:
         Qt::Alignment Alignment;
     };
     const TListItem& Item(int row) const;
+    void Reset(int Count);
 
     QObject* FSender;
     std::vector<TColumn> FColumns;

@@ -524,6 +524,35 @@ TEST_F(MainWindow, TheSelectedRowStaysWhileTheListHasIt) {
     }
 }
 
+// A filter sets the list's row count anew; what the list shows at its top stays, as far as the
+// new count lets it: a count that falls far keeps the list at its last page, not its first.
+TEST_F(MainWindow, TheTopRowStaysWhereItWasAsTheCountChanges) {
+    Fixture::Archive archive;
+    for (int i = 0; i < 1000; ++i)
+        archive.Entries.push_back(
+            {QString("%1-%2").arg(i % 10 == 0 ? "x" : "y").arg(i, 4, 10, QChar('0')).toUtf8(), {}});
+    Drop({WriteArchive("thousand.btdx", archive)});
+    QScrollBar* scroll = List->verticalScrollBar();
+    const struct {
+        const char* Search;
+        int Rows;
+    } cases[] = {{"y", 900}, {"x", 100}, {"x-0990", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Search);
+        Search->clear();
+        List->setCurrentIndex({});
+        List->clearSelection();
+        QApplication::processEvents(); // the list laid out for its thousand rows
+        scroll->setValue(300);
+        QApplication::processEvents();
+        ASSERT_EQ(List->rowAt(0), 300);
+        Type(c.Search);
+        QApplication::processEvents();
+        ASSERT_EQ(List->model()->rowCount(), c.Rows);
+        EXPECT_EQ(scroll->value(), std::min(300, scroll->maximum()));
+    }
+}
+
 // Opening releases the previous archive's entries first; when memory runs out after that, the list
 // must not go on showing rows of what was released, and the user reads the out-of-memory message.
 TEST_F(MainWindow, MemoryRunningOutWhileOpeningLeavesNoRowOfTheReleasedEntries) {
