@@ -16,10 +16,10 @@ TVectorWidth WidestVectors() noexcept {
 namespace {
 
 // What comparing a class costs the marking loop, which compares every anchor the way the dearest
-// one needs: more pairs, then units that cannot be narrowed to bytes, then addends, then masks.
+// one needs: more pairs, then units that cannot be narrowed to bytes, then addends, then masks. An
+// empty class costs nothing: no plain name can hold the text, and none is marked at all.
 auto CostOf(const TUnitClass& unitClass) {
-    const int pairs = unitClass.Count == 0 ? TUnitClass::Most + 1 : unitClass.Count;
-    return std::tuple(pairs, !unitClass.ComparesAsBytes(), unitClass.HasAddends(), !unitClass.IsExact());
+    return std::tuple(unitClass.Count, !unitClass.ComparesAsBytes(), unitClass.HasAddends(), !unitClass.IsExact());
 }
 
 // The anchor between the first unit and the last: the unit whose class costs least to compare, and
