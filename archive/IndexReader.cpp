@@ -43,7 +43,7 @@ std::size_t ReserveEntries(TFileDataArray& files, std::int32_t count, std::uint6
 }
 
 // Field by field, each stored as soon as it is read: a record cut short keeps what it holds.
-void ReadRecordByFields(TFileStream& stream, TFileData& entry) {
+void ReadRecordByFields(TFileStream& stream, TFileExtent& entry) {
     for (int i = 0; i < LeadingSkipCount; ++i)
         stream.Seek(LeadingSkip, TSeekOrigin::Current);
     entry.Offset = ReadInt64(stream);
@@ -56,7 +56,7 @@ void ReadRecordByFields(TFileStream& stream, TFileData& entry) {
 void ReadRecords(TFileStream& stream, TFileDataArray& files, std::size_t count) {
     AnsiString spare;
     for (std::size_t i = 0; i < count; ++i) {
-        TFileData& entry = files.Add();
+        TFileExtent& entry = files.Add();
         // A whole record in the bytes read ahead is taken in one step.
         if (stream.Buffered() < RecordSize) {
             ReadRecordByFields(stream, entry);
@@ -88,16 +88,16 @@ void ReadNames(TFileStream& stream, TFileDataArray& files, std::uint64_t memoryB
     names.Expect(ExpectedNameUnits(stream, files.Count()));
     names.Limit(memoryBudget - IndexMemoryCost(files.Count()));
     AnsiString spare;
-    for (TFileData& entry : files) {
+    for (std::size_t i = 0; i < files.Count(); ++i) {
         const std::uint16_t length = ReadUInt16(stream);
-        entry.FileName = names.Append(stream.ReadInPlace(length, spare), length);
+        files.NameRef(i) = names.Append(stream.ReadInPlace(length, spare), length);
     }
 }
 
 } // namespace
 
 std::uint64_t IndexMemoryCost(std::uint64_t count) {
-    return count * (sizeof(TFileData) + sizeof(PFileData));
+    return count * (TFileDataArray::EntryBytes + sizeof(PFileData));
 }
 
 void ReadArchiveIndex(const QString& path, TFileDataArray& files, std::uint64_t memoryBudget) {

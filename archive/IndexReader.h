@@ -28,5 +28,5 @@
 //   entries leave of it, or the entries or their names cannot be allocated.
 void ReadArchiveIndex(const QString& path, TFileDataArray& files, std::uint64_t memoryBudget = IndexMemoryBudget());
 
-// The memory that an index of count entries takes: the entry array and a full filtered view.
+// The memory that an index of count entries takes: the entries' arrays and a full filtered view.
 std::uint64_t IndexMemoryCost(std::uint64_t count);

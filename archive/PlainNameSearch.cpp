@@ -209,7 +209,7 @@ PFileData* TPlainNameSearch::Confirm(const TFileDataArray& files, const TStretch
                                      PFileData* to) const noexcept {
     PFileData* out = from;
     for (const PFileData* at = from; at < to; ++at) {
-        const TNameRef name = files[*at].FileName;
+        const TNameRef name = files.NameRef(*at);
         *out = *at;
         out += !name.Plain || MiddleMatches(stretch, name);
     }
@@ -224,7 +224,7 @@ void TPlainNameSearch::Filter(const TFileDataArray& files, TFilterList& view, co
 
 void TPlainNameSearch::Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
     // A view of most entries gives the rows of a whole filter, and a whole filter finds them
-    // faster, reading the entries and their text straight through.
+    // faster, reading where the names lie and their text straight through.
     if (view.size() >= files.Count() / DenseShare) {
         Filter(files, view, byLocale);
         return;
@@ -238,9 +238,9 @@ void TPlainNameSearch::Narrow(const TFileDataArray& files, TFilterList& view, co
     const std::size_t count = view.size();
     const auto viewPlace = [&](std::size_t i) {
         if (i + EntryAhead < count)
-            __builtin_prefetch(&files[places[i + EntryAhead]]);
+            __builtin_prefetch(files.NameRefs() + places[i + EntryAhead]);
         if (i + TextAhead < count) {
-            const TNameRef ahead = files[places[i + TextAhead]].FileName;
+            const TNameRef ahead = files.NameRef(places[i + TextAhead]);
             const char* text = reinterpret_cast<const char*>(names.Units(ahead));
             for (std::size_t line = 0; line < ahead.Length * sizeof(char16_t) + 64; line += 64)
                 __builtin_prefetch(text + line);
@@ -273,7 +273,7 @@ std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t coun
     TStretch stretch;
     for (std::size_t i = 0; i < count; ++i) {
         const PFileData place = placeAt(i);
-        const TNameRef name = files[place].FileName;
+        const TNameRef name = files.NameRef(place);
         // Written whether kept or not, and passed over when not.
         *out = place;
         if (name.Length == 0 || (name.Plain && plainNamesMiss))

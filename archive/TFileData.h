@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HugePages.h"
+#include "TEntryColumns.h"
 #include "TNameStore.h"
 
 #include <QString>
@@ -8,8 +9,15 @@
 #include <cstdint>
 #include <vector>
 
-// One entry of an archive's index, in the archive's record order: a small plain record whose name
-// lies in the names of the TFileDataArray that holds it.
+// Where an entry's bytes lie in the archive and how many there are.
+struct TFileExtent {
+    std::int64_t Offset = 0;         // absolute position of the entry's bytes in the archive
+    std::int32_t CompressedSize = 0; // stored size; 0 means the bytes are stored as they are
+    std::int32_t OriginalSize = 0;   // size of the entry's content
+};
+
+// One entry of an archive's index, as its TFileDataArray gives it: a copy of its fields, the name
+// referring into the array's names.
 struct TFileData {
     TNameRef FileName;               // path inside the archive, as stored (separators included)
     std::int64_t Offset = 0;         // absolute position of the entry's bytes in the archive
@@ -37,12 +45,12 @@ using PFileData = std::uint32_t;
 using TFilterList = std::vector<PFileData, THugePageAllocator<PFileData>>;
 
 // The entries of one archive, in record order, and the text of their names: one owner, moved and
-// never copied, so that an entry and its name are released together. A million entries make a
-// large array: it is allocated so that filling it stays cheap.
+// never copied, so that an entry and its name are released together. Where each name lies is kept
+// apart from the entries' extents, so that the name filter, which asks only for names, reads eight
+// bytes an entry rather than the whole of it. A million entries make large arrays: the two share
+// one block, allocated so that filling it stays cheap.
 class TFileDataArray {
 public:
-    using Entries = std::vector<TFileData, THugePageAllocator<TFileData>>;
-
     // Entries whose names are classified by lowering as they are added (see TNameStore).
     explicit TFileDataArray(std::shared_ptr<const TUnitLowering> lowering = {}) noexcept
         : FNames(std::move(lowering)) {}
@@ -53,21 +61,42 @@ public:
 
     // Room for count entries, so that adding them up to that count allocates nothing. Throws
     // std::bad_alloc.
-    void Reserve(std::size_t count) { FEntries.reserve(count); }
-    // One more entry, zeroed, with an empty name.
-    TFileData& Add() { return FEntries.emplace_back(); }
+    void Reserve(std::size_t count) { FEntries.Reserve(count); }
+    // One more entry, zeroed, with an empty name; its extent, to be filled in. Throws
+    // std::bad_alloc.
+    TFileExtent& Add() { return FEntries.Add(); }
     // count entries: those added, zeroed, with empty names. Throws std::bad_alloc.
-    void Resize(std::size_t count) { FEntries.resize(count); }
-    std::size_t Count() const noexcept { return FEntries.size(); }
-    bool IsEmpty() const noexcept { return FEntries.empty(); }
-    TFileData& operator[](std::size_t i) noexcept { return FEntries[i]; }
-    const TFileData& operator[](std::size_t i) const noexcept { return FEntries[i]; }
-    // begin and end as range-for asks for them.
-    Entries::iterator begin() noexcept { return FEntries.begin(); }
-    Entries::iterator end() noexcept { return FEntries.end(); }
-    Entries::const_iterator begin() const noexcept { return FEntries.begin(); }
-    Entries::const_iterator end() const noexcept { return FEntries.end(); }
-    const TFileData* Data() const noexcept { return FEntries.data(); }
+    void Resize(std::size_t count) { FEntries.Resize(count); }
+    std::size_t Count() const noexcept { return FEntries.Count(); }
+    bool IsEmpty() const noexcept { return FEntries.Count() == 0; }
+
+    // A copy of the entry at place i.
+    TFileData operator[](std::size_t i) const noexcept {
+        const TFileExtent& extent = FEntries.Second()[i];
+        return {NameRef(i), extent.Offset, extent.CompressedSize, extent.OriginalSize};
+    }
+    // Where the name of the entry at place i lies, to be set or read on its own.
+    TNameRef& NameRef(std::size_t i) noexcept { return FEntries.First()[i]; }
+    TNameRef NameRef(std::size_t i) const noexcept { return FEntries.First()[i]; }
+    const TNameRef* NameRefs() const noexcept { return FEntries.First(); }
+
+    // The entries in order, as copies: for (const TFileData& entry : files).
+    class TIterator {
+    public:
+        TIterator(const TFileDataArray& files, std::size_t i) noexcept : FFiles(&files), FAt(i) {}
+        TFileData operator*() const noexcept { return (*FFiles)[FAt]; }
+        TIterator& operator++() noexcept {
+            ++FAt;
+            return *this;
+        }
+        bool operator==(const TIterator&) const = default;
+
+    private:
+        const TFileDataArray* FFiles;
+        std::size_t FAt;
+    };
+    TIterator begin() const noexcept { return {*this, 0}; }
+    TIterator end() const noexcept { return {*this, Count()}; }
 
     TNameStore& Names() noexcept { return FNames; }
     const TNameStore& Names() const noexcept { return FNames; }
@@ -80,7 +109,10 @@ public:
         return {Name(entry).toString(), entry.Offset, entry.CompressedSize, entry.OriginalSize};
     }
 
+    // What each entry costs, beyond the text of its name.
+    static constexpr std::size_t EntryBytes = TEntryColumns<TNameRef, TFileExtent>::PairBytes;
+
 private:
-    Entries FEntries;
+    TEntryColumns<TNameRef, TFileExtent> FEntries; // where each name lies, then the extents
     TNameStore FNames;
 };

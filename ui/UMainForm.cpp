@@ -143,7 +143,7 @@ void TMainForm::ApplyFilter() {
     lvFiles->SetItemsCount(static_cast<int>(FFilterList.size()));
 }
 
-const TFileData& TMainForm::EntryAtRow(int Index) const {
+TFileData TMainForm::EntryAtRow(int Index) const {
     if (Index < 0 || static_cast<std::size_t>(Index) >= FFilterList.size())
         throw EArgumentOutOfRange();
     return FFiles[FFilterList[static_cast<std::size_t>(Index)]];
@@ -154,7 +154,7 @@ void TMainForm::DragDrop1DropFilesComplete(QObject*) {
 }
 
 void TMainForm::lvFilesData(QObject*, TListItem& Item) {
-    const TFileData& entry = EntryAtRow(Item.Index);
+    const TFileData entry = EntryAtRow(Item.Index);
     Item.Caption = Columns[0].Text(FFiles, entry);
     for (const TColumn& column : std::span(Columns).subspan(1))
         Item.SubItems << column.Text(FFiles, entry);

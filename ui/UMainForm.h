@@ -49,7 +49,7 @@ private:
     void ApplyFilter();
 
     // The entry that row Index of the list shows. Throws EArgumentOutOfRange ("引数が範囲外です").
-    const TFileData& EntryAtRow(int Index) const;
+    TFileData EntryAtRow(int Index) const;
     QString SaveFolder() const;
 
     std::unique_ptr<Ui::TMainForm> FUi;

@@ -15,8 +15,8 @@ QByteArray Utf8(const char16_t* name) {
     return QString::fromUtf16(name).toUtf8();
 }
 
-void Append(TFileDataArray& files, TFileData& entry, const QByteArray& name) {
-    entry.FileName = files.Names().Append(name.constData(), static_cast<std::uint16_t>(name.size()));
+void Append(TFileDataArray& files, std::size_t place, const QByteArray& name) {
+    files.NameRef(place) = files.Names().Append(name.constData(), static_cast<std::uint16_t>(name.size()));
 }
 
 // Entries whose names lie apart: stored last to first, so that no name follows the one before it.
@@ -25,7 +25,7 @@ TFileDataArray Entries(std::initializer_list<const char16_t*> names, std::shared
     TFileDataArray files(std::move(units));
     files.Resize(names.size());
     for (std::size_t i = names.size(); i-- > 0;)
-        Append(files, files[i], Utf8(names.begin()[i]));
+        Append(files, i, Utf8(names.begin()[i]));
     return files;
 }
 
@@ -220,7 +220,7 @@ TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
         files.Names().Expect(c.Expected);
         files.Resize(c.Count);
         for (std::size_t i = 0; i < files.Count(); ++i)
-            Append(files, files[i], QByteArray(c.Length, i + 300 < c.Count ? 'x' : 'y'));
+            Append(files, i, QByteArray(c.Length, i + 300 < c.Count ? 'x' : 'y'));
         ASSERT_NE(files[0].FileName.Start >> 24, files[c.Count - 300].FileName.Start >> 24);
         ASSERT_EQ(files[c.Count - 301].FileName.Start >> 24, files[0].FileName.Start >> 24);
         const TFilterList places = FilterEntries(files, "YY", folder);

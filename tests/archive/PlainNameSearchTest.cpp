@@ -56,7 +56,7 @@ TFileDataArray FilesNamed(const QStringList& names, std::shared_ptr<const TUnitL
     files.Resize(static_cast<std::size_t>(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QByteArray utf8 = names[i].toUtf8();
-        files[static_cast<std::size_t>(i)].FileName =
+        files.NameRef(static_cast<std::size_t>(i)) =
             files.Names().Append(utf8.constData(), static_cast<std::uint16_t>(utf8.size()));
     }
     return files;
