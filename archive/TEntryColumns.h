@@ -44,8 +44,10 @@ public:
         if (count > static_cast<std::size_t>(-1) / PairBytes)
             throw std::bad_array_new_length();
         TBlock larger(static_cast<std::byte*>(AllocateLarge(count * PairBytes)), TFree{count * PairBytes});
-        std::memcpy(larger.get(), First(), FCount * sizeof(TFirst));
-        std::memcpy(larger.get() + count * sizeof(TFirst), Second(), FCount * sizeof(TSecond));
+        if (FCount > 0) { // with none there may be no block, and memcpy takes no null pointer
+            std::memcpy(larger.get(), First(), FCount * sizeof(TFirst));
+            std::memcpy(larger.get() + count * sizeof(TFirst), Second(), FCount * sizeof(TSecond));
+        }
         FBlock = std::move(larger);
         FCapacity = count;
     }
