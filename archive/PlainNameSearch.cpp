@@ -14,9 +14,11 @@
 // The scan goes in two passes over a stretch of the names' text. The first, TStartMarker's, marks
 // where the needle may start. The second takes the stretch's names one by one and asks whether a
 // mark lies inside each, without a branch on the answer; where the needle has units that the marks
-// did not judge, the names marked are checked for them afterwards, a stretch's worth at a time
-// while its marks last. A stretch holds whole names, and is small enough for its marks to stay in
-// the nearest cache.
+// did not judge, the names marked are checked for them before the stretch's marks grow, while
+// their text is still near. A stretch holds whole names, and is small enough for its marks to stay
+// in the nearest cache. Its marks grow a little at a time, so that the processor is never long
+// without text to read: a filter of every entry asks for the text a little ahead of the name it
+// is at, and the names are checked while that text comes.
 
 namespace {
 
@@ -25,6 +27,11 @@ constexpr std::size_t StepsPerStretch = StretchUnits / UnitsPerStep;
 // A stretch goes on over text between the names it holds up to this long: marking that much
 // costs about what starting another stretch does.
 constexpr std::uint64_t LongestGap = 64;
+// A stretch's marks grow by at most this many units at a time: the text ahead that the
+// processor has been asked for (ReadAheadUnits) covers the next growth while the names of this
+// one are checked.
+constexpr std::uint64_t GrowthUnits = 2048;
+constexpr std::size_t ReadAheadUnits = 2 * GrowthUnits;
 // A view that holds at least this share of the entries is narrowed by filtering them all: a
 // narrowing asks for each name of the view where it lies, a whole filter reads straight through,
 // and at a million names the two cost the same near a sixth.
@@ -219,7 +226,7 @@ PFileData* TPlainNameSearch::Confirm(const TFileDataArray& files, const TStretch
 void TPlainNameSearch::Filter(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
     view.resize(files.Count());
     const auto everyPlace = [](std::size_t i) { return static_cast<PFileData>(i); };
-    view.resize(Keep(files, files.Count(), everyPlace, view.data(), byLocale));
+    view.resize(Keep<true>(files, files.Count(), everyPlace, view.data(), byLocale));
 }
 
 void TPlainNameSearch::Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
@@ -247,27 +254,29 @@ void TPlainNameSearch::Narrow(const TFileDataArray& files, TFilterList& view, co
         }
         return places[i];
     };
-    view.resize(Keep(files, count, viewPlace, view.data(), byLocale));
+    view.resize(Keep<false>(files, count, viewPlace, view.data(), byLocale));
 }
 
 // Writes to out, in order, the places of the entries whose names contain the needle, of the count
 // places that placeAt(i) gives in increasing order; returns how many. out may be where the places
-// come from: a place is written no further than where it was read.
-template <class F>
+// come from: a place is written no further than where it was read. ReadsThrough: the places are
+// every entry, whose names' text is read straight through, and the text a little ahead of each
+// name is asked for; otherwise placeAt asks for what it needs ahead itself.
+template <bool ReadsThrough, class F>
 std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
                                    const TLocaleMatch& byLocale) const {
-    return FMarker.MarksAreMatches() ? Keep<false>(files, count, placeAt, out, byLocale)
-                                     : Keep<true>(files, count, placeAt, out, byLocale);
+    return FMarker.MarksAreMatches() ? Keep<ReadsThrough, false>(files, count, placeAt, out, byLocale)
+                                     : Keep<ReadsThrough, true>(files, count, placeAt, out, byLocale);
 }
 
-template <bool HasMiddle, class F>
+template <bool ReadsThrough, bool HasMiddle, class F>
 std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
                                    const TLocaleMatch& byLocale) const {
     const bool plainNamesMiss = FMarker.MissesEveryPlainName();
     const TNameStore& names = files.Names();
     PFileData* const first = out;
-    // The places that the marks took and whose names' middles are still to be checked, while the
-    // stretch's marks last: whether a name is taken is not branched on, since names hold the
+    // The places that the marks took and whose names' middles are still to be checked, up to the
+    // stretch's next growth: whether a name is taken is not branched on, since names hold the
     // needle or not at random, and the few taken are checked after.
     PFileData* marked = out;
     TStretch stretch;
@@ -283,13 +292,15 @@ std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t coun
             continue;
         }
         if (!stretch.Holds(name)) [[unlikely]] {
-            if (HasMiddle && !stretch.CanReach(name)) {
+            if (HasMiddle) {
                 out = Confirm(files, stretch, marked, out);
                 marked = out;
                 *out = place;
             }
             Reach(names, name, stretch);
         }
+        if (ReadsThrough)
+            ReadAhead(stretch, name);
         out += Marked(stretch, name);
     }
     if (HasMiddle)
@@ -297,10 +308,21 @@ std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t coun
     return static_cast<std::size_t>(out - first);
 }
 
+// Asks the processor for the text a little ahead of name, which the stretch holds: two cache lines,
+// since a name is about that long.
+inline void TPlainNameSearch::ReadAhead(const TStretch& stretch, TNameRef name) noexcept {
+    constexpr std::size_t LineUnits = 64 / sizeof(char16_t);
+    const std::size_t ahead = static_cast<std::size_t>(name.Start - stretch.Start) + ReadAheadUnits;
+    if (ahead + LineUnits < stretch.Readable) {
+        __builtin_prefetch(stretch.Text + ahead);
+        __builtin_prefetch(stretch.Text + ahead + LineUnits);
+    }
+}
+
 // Makes the stretch hold name: marks on to it when it lies a little after what is marked, else
-// starts a stretch at it. A stretch that goes on marks twice what it holds each time (up to its
-// size), so that names close together cost few steps of this, and a name far from the last costs
-// the marking of its own text only.
+// starts a stretch at it. A stretch that goes on marks twice what it holds each time, up to
+// GrowthUnits (and its size), so that names close together cost few steps of this, and a name far
+// from the last costs the marking of its own text only.
 void TPlainNameSearch::Reach(const TNameStore& names, TNameRef name, TStretch& stretch) const noexcept {
     const std::uint64_t nameEnd = name.Start + name.Length;
     std::uint64_t from = stretch.End;
@@ -311,7 +333,8 @@ void TPlainNameSearch::Reach(const TNameStore& names, TNameRef name, TStretch& s
         stretch.Limit = name.Start + std::min<std::uint64_t>(StretchUnits, stretch.Readable);
         from = name.Start;
     }
-    stretch.End = std::min(stretch.Limit, std::max(nameEnd, from + (from - stretch.Start)));
+    const std::uint64_t growth = std::min(GrowthUnits, from - stretch.Start);
+    stretch.End = std::min(stretch.Limit, std::max(nameEnd, from + growth));
     Mark(stretch, static_cast<std::size_t>(from - stretch.Start) / UnitsPerStep,
          static_cast<std::size_t>(stretch.End - stretch.Start));
 }
