@@ -34,8 +34,8 @@ constexpr std::uint64_t GrowthUnits = 2048;
 constexpr std::size_t ReadAheadUnits = 2 * GrowthUnits;
 // A view that holds at least this share of the entries is narrowed by filtering them all: a
 // narrowing asks for each name of the view where it lies, a whole filter reads straight through,
-// and at a million names the two cost the same near a sixth.
-constexpr std::size_t DenseShare = 8;
+// and at a million names the two cost the same between a seventh and a fourteenth.
+constexpr std::size_t DenseShare = 16;
 
 // One bit a unit of a stretch, sixteen to an element, read 64 at a time.
 struct TMarks {

@@ -33,7 +33,7 @@ public:
     // needle is in view. The names of neighbouring places lie one after the other in the store's
     // text (as the index reader leaves them), so a stretch of that text is marked once for all the
     // names in it; each place is read once, and no unit of text is marked twice but where two
-    // markings meet. A view of an eighth of the entries or more is refiltered whole, which reads
+    // markings meet. A view of a sixteenth of the entries or more is refiltered whole, which reads
     // the text straight through. Either way the work is never more than a whole filter's.
     void Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const;
 
