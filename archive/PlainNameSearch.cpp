@@ -156,7 +156,7 @@ void TPlainNameSearch::PairUnits(const TUnitLowering& lowering) {
     FValues = std::move(values);
 }
 
-// The units between the first and the last, a start's first and last having matched.
+// Whether the needle lies at text, a start that the marks took.
 inline bool TPlainNameSearch::MatchesAt(const char16_t* text, std::size_t readable) const noexcept {
 #if defined(__SSE2__)
     if (!FMasks.empty() && FPadded <= readable) {
@@ -179,15 +179,15 @@ inline bool TPlainNameSearch::MatchesAt(const char16_t* text, std::size_t readab
 #else
     (void)readable;
 #endif
-    for (std::size_t i = 1; i + 1 < FLength; ++i)
+    for (std::size_t i = 0; i < FLength; ++i)
         if (FLower[text[i]] != FNeedle[i])
             return false;
     return true;
 }
 
 // The second pass, for a plain name that the stretch holds: whether a mark lies where the needle
-// would fit in the name. Where the needle has no middle, its first and last units are the whole
-// of it, and a mark is a match.
+// would fit in the name. Where every unit of the needle is an anchor of the marks, a mark is a
+// match.
 inline bool TPlainNameSearch::Marked(const TStretch& stretch, TNameRef name) const noexcept {
     if (name.Length < FLength)
         return false;
@@ -196,9 +196,9 @@ inline bool TPlainNameSearch::Marked(const TStretch& stretch, TNameRef name) con
     return stretch.Starts.Any(start, start + name.Length - FLength + 1);
 }
 
-// Whether the middle of the needle follows one of the marks in a marked name. Most marked names
+// Whether the whole needle lies at one of the marks in a marked name. Most marked names
 // hold one mark, and whether the needle follows it is taken without a branch on it.
-inline bool TPlainNameSearch::MiddleMatches(const TStretch& stretch, TNameRef name) const noexcept {
+inline bool TPlainNameSearch::NeedleAtAMark(const TStretch& stretch, TNameRef name) const noexcept {
     const auto start = static_cast<std::size_t>(name.Start - stretch.Start);
     const std::size_t end = start + name.Length - FLength + 1;
     const std::size_t first = stretch.Starts.First(start);
@@ -218,7 +218,7 @@ PFileData* TPlainNameSearch::Confirm(const TFileDataArray& files, const TStretch
     for (const PFileData* at = from; at < to; ++at) {
         const TNameRef name = files.NameRef(*at);
         *out = *at;
-        out += !name.Plain || MiddleMatches(stretch, name);
+        out += !name.Plain || NeedleAtAMark(stretch, name);
     }
     return out;
 }
@@ -269,14 +269,14 @@ std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t coun
                                      : Keep<ReadsThrough, true>(files, count, placeAt, out, byLocale);
 }
 
-template <bool ReadsThrough, bool HasMiddle, class F>
+template <bool ReadsThrough, bool MarksNeedChecking, class F>
 std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
                                    const TLocaleMatch& byLocale) const {
     const bool plainNamesMiss = FMarker.MissesEveryPlainName();
     const TNameStore& names = files.Names();
     PFileData* const first = out;
-    // The places that the marks took and whose names' middles are still to be checked, up to the
-    // stretch's next growth: whether a name is taken is not branched on, since names hold the
+    // The places that the marks took and whose names are still to be checked at their marks, up to
+    // the stretch's next growth: whether a name is taken is not branched on, since names hold the
     // needle or not at random, and the few taken are checked after.
     PFileData* marked = out;
     TStretch stretch;
@@ -292,7 +292,7 @@ std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t coun
             continue;
         }
         if (!stretch.Holds(name)) [[unlikely]] {
-            if (HasMiddle) {
+            if (MarksNeedChecking) {
                 out = Confirm(files, stretch, marked, out);
                 marked = out;
                 *out = place;
@@ -303,7 +303,7 @@ std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t coun
             ReadAhead(stretch, name);
         out += Marked(stretch, name);
     }
-    if (HasMiddle)
+    if (MarksNeedChecking)
         out = Confirm(files, stretch, marked, out);
     return static_cast<std::size_t>(out - first);
 }

@@ -42,14 +42,14 @@ private:
     template <bool ReadsThrough, class F>
     std::size_t Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
                      const TLocaleMatch& byLocale) const;
-    template <bool ReadsThrough, bool HasMiddle, class F>
+    template <bool ReadsThrough, bool MarksNeedChecking, class F>
     std::size_t Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
                      const TLocaleMatch& byLocale) const;
     static void ReadAhead(const TStretch& stretch, TNameRef name) noexcept;
     void Reach(const TNameStore& names, TNameRef name, TStretch& stretch) const noexcept;
     void Mark(TStretch& stretch, std::size_t fromStep, std::size_t units) const noexcept;
     bool Marked(const TStretch& stretch, TNameRef name) const noexcept;
-    bool MiddleMatches(const TStretch& stretch, TNameRef name) const noexcept;
+    bool NeedleAtAMark(const TStretch& stretch, TNameRef name) const noexcept;
     PFileData* Confirm(const TFileDataArray& files, const TStretch& stretch, PFileData* from,
                        PFileData* to) const noexcept;
     void PairUnits(const TUnitLowering& lowering);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 TVectorWidth WidestVectors() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -22,36 +23,68 @@ auto CostOf(const TUnitClass& unitClass) {
     return std::tuple(unitClass.Count, !unitClass.ComparesAsBytes(), unitClass.HasAddends(), !unitClass.IsExact());
 }
 
-// The anchor between the first unit and the last: the unit whose class costs least to compare, and
-// of those the one nearest halfway, which tells apart texts that begin and end alike.
-std::size_t MiddleAnchor(std::u16string_view foldedNeedle, const TUnitLowering& lowering) {
+// The units that a search text is marked by, in increasing order of offset. The marking loop
+// compares every anchor the way the dearest one needs, so they are the units whose classes cost
+// least to compare: the three cheapest, or the two cheapest where a third would cost more than
+// both (its unit is left to the check after the marks). Among units of the same cost, each next
+// one lies as far as it can from those taken, the first from the start: a text is told apart by
+// anchors spread over it. An empty class costs least of all: a unit that no plain unit lowers to is
+// always an anchor, and then no name is marked.
+struct TAnchorOffsets {
+    std::size_t Offsets[TMarkAnchors::Most] = {};
+    int Count = 0;
+};
+
+TAnchorOffsets ChooseAnchors(std::u16string_view foldedNeedle, const TUnitLowering& lowering) {
     const std::size_t length = foldedNeedle.size();
-    const auto costAt = [&](std::size_t offset) {
-        const std::size_t fromHalfway = offset > length / 2 ? offset - length / 2 : length / 2 - offset;
-        return std::tuple(CostOf(TUnitClass::Of(lowering.PlainUnitsLoweringTo(foldedNeedle[offset]))), fromHalfway);
+    using TCost = decltype(CostOf(TUnitClass{}));
+    std::vector<TCost> costs;
+    for (const char16_t unit : foldedNeedle)
+        costs.push_back(CostOf(TUnitClass::Of(lowering.PlainUnitsLoweringTo(unit))));
+    std::vector<TCost> sorted = costs;
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t wanted = std::min<std::size_t>(length, TMarkAnchors::Most);
+    if (wanted == 3 && sorted[2] > sorted[1])
+        wanted = 2;
+    const TCost dearest = sorted[wanted - 1];
+
+    TAnchorOffsets anchors;
+    const auto taken = [&](std::size_t offset) {
+        return std::find(anchors.Offsets, anchors.Offsets + anchors.Count, offset) != anchors.Offsets + anchors.Count;
     };
-    std::size_t best = length / 2;
-    auto bestCost = costAt(best);
-    for (std::size_t offset = 1; offset + 1 < length; ++offset)
-        if (const auto cost = costAt(offset); cost < bestCost) {
-            best = offset;
-            bestCost = cost;
+    for (std::size_t offset = 0; offset < length; ++offset)
+        if (costs[offset] < dearest)
+            anchors.Offsets[anchors.Count++] = offset;
+    // How far offset lies from the nearest anchor taken; as far as can be when none is.
+    const auto distance = [&](std::size_t offset) {
+        std::size_t nearest = length;
+        for (int k = 0; k < anchors.Count; ++k) {
+            const std::size_t other = anchors.Offsets[k];
+            nearest = std::min(nearest, offset > other ? offset - other : other - offset);
         }
-    return best;
+        return nearest;
+    };
+    while (static_cast<std::size_t>(anchors.Count) < wanted) {
+        std::size_t best = length;
+        for (std::size_t offset = 0; offset < length; ++offset)
+            if (costs[offset] == dearest && !taken(offset) && (best == length || distance(offset) > distance(best)))
+                best = offset;
+        anchors.Offsets[anchors.Count++] = best;
+    }
+    TAnchorOffsets inOrder;
+    for (std::size_t offset = 0; offset < length; ++offset)
+        if (taken(offset))
+            inOrder.Offsets[inOrder.Count++] = offset;
+    return inOrder;
 }
 
 } // namespace
 
 TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering& lowering, TVectorWidth width)
     : FLower(lowering.Table()), FWidth(width) {
-    const std::size_t length = foldedNeedle.size();
-    std::size_t offsets[TMarkAnchors::Most] = {0};
-    int count = 1;
-    if (length >= 3)
-        offsets[count++] = MiddleAnchor(foldedNeedle, lowering);
-    if (length >= 2)
-        offsets[count++] = length - 1;
-    FMarksAreMatches = length <= 3;
+    const TAnchorOffsets chosen = ChooseAnchors(foldedNeedle, lowering);
+    const int count = chosen.Count;
+    FMarksAreMatches = static_cast<std::size_t>(count) == foldedNeedle.size();
 
     int mostPairs = 0;
     bool exact = true;
@@ -60,7 +93,7 @@ TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering
     FAnchors.AsBytes = true;
     FAnchors.Count = count;
     for (int k = 0; k < count; ++k) {
-        FLowered[k] = foldedNeedle[offsets[k]];
+        FLowered[k] = foldedNeedle[chosen.Offsets[k]];
         const TUnitClass unitClass = TUnitClass::Of(lowering.PlainUnitsLoweringTo(FLowered[k]));
         FMissesEveryPlainName |= unitClass.Count == 0;
         FInVectors &= unitClass.Count >= 1 && unitClass.Count <= TUnitClass::Most;
@@ -68,7 +101,7 @@ TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering
         exact &= unitClass.IsExact();
         addends |= unitClass.HasAddends();
         mostPairs = std::max(mostPairs, unitClass.Count);
-        FAnchors.Offsets[k] = offsets[k];
+        FAnchors.Offsets[k] = chosen.Offsets[k];
         for (int i = 0; i < TMarkAnchors::MostPairs; ++i) {
             const auto pair = static_cast<std::size_t>(std::min(i, std::max(unitClass.Count, 1) - 1));
             FAnchors.Addends[k][i] = unitClass.Addends[pair];

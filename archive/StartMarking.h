@@ -17,8 +17,8 @@ enum class TVectorWidth {
 TVectorWidth WidestVectors() noexcept;
 
 // The first pass of a search over names' text: marks, one bit a unit, where a needle may start,
-// judged by its anchors: its first unit, its last, and for a needle of three units or more one
-// between them, the cheapest to compare and then the nearest halfway. A unit is marked when, at
+// judged by its anchors: up to three of its units, those cheapest to compare and spread over it
+// (see the .cpp). A unit is marked when, at
 // each anchor's offset from it, the text has a plain unit that lowers to the needle's unit at that
 // offset. It runs straight through the text, without a branch on what it finds.
 class TStartMarker {
@@ -28,7 +28,8 @@ public:
 
     // Whether no plain unit lowers to some anchor: then no plain name can hold the needle.
     bool MissesEveryPlainName() const noexcept { return FMissesEveryPlainName; }
-    // Whether every unit of the needle is an anchor: then a mark is where the needle is.
+    // Whether every unit of the needle is an anchor: then a mark is where the needle is. Otherwise
+    // a mark is where the needle may be, and the units that are not anchors are still to check.
     bool MarksAreMatches() const noexcept { return FMarksAreMatches; }
 
     // Marks steps [fromStep, toStep) of text, of which readable units may be read: bit i of

@@ -23,7 +23,7 @@ enum class TPairForm {
 struct TMarkAnchors {
     static constexpr int Most = 3;
     static constexpr int MostPairs = 4;
-    int Count = 0; // 1 to Most; the first at offset 0, the last the furthest
+    int Count = 0; // 1 to Most, in increasing order of offset: the last the furthest
     int Pairs = 1; // 1, 2 or MostPairs
     TPairForm Form = TPairForm::Shifted;
     bool AsBytes = false; // every class may be compared on units narrowed to bytes (never Shifted)

@@ -50,21 +50,26 @@ std::size_t MarkStepsWith(const TStepsToMark& m, const TMarkAnchors& anchors) no
     for (int k = 0; k < Anchors; ++k)
         classes[k].Set(anchors, k);
     const std::size_t reach = anchors.Offsets[Anchors - 1];
+    // The text read for the first anchor, and how far after it each other anchor lies.
+    const char16_t* const text = m.Text + anchors.Offsets[0];
+    std::size_t after[Anchors];
+    for (int k = 0; k < Anchors; ++k)
+        after[k] = anchors.Offsets[k] - anchors.Offsets[0];
     std::size_t step = m.From;
     for (; step + StepsAtOnce <= m.To && step * UnitsPerStep + Ops::UnitsAtOnce + reach <= m.Readable;
          step += StepsAtOnce) {
-        const char16_t* const at = m.Text + step * UnitsPerStep;
+        const char16_t* const at = text + step * UnitsPerStep;
         typename Ops::V hits;
         if constexpr (Bytes) {
             hits = classes[0].Holds(Ops::Narrowed(at));
             for (int k = 1; k < Anchors; ++k)
-                hits = Ops::And(hits, classes[k].Holds(Ops::Narrowed(at + anchors.Offsets[k])));
+                hits = Ops::And(hits, classes[k].Holds(Ops::Narrowed(at + after[k])));
         } else {
             typename Ops::V low = classes[0].Holds(Ops::Load(at));
             typename Ops::V high = classes[0].Holds(Ops::Load(at + Ops::Lanes));
             for (int k = 1; k < Anchors; ++k) {
-                low = Ops::And(low, classes[k].Holds(Ops::Load(at + anchors.Offsets[k])));
-                high = Ops::And(high, classes[k].Holds(Ops::Load(at + anchors.Offsets[k] + Ops::Lanes)));
+                low = Ops::And(low, classes[k].Holds(Ops::Load(at + after[k])));
+                high = Ops::And(high, classes[k].Holds(Ops::Load(at + after[k] + Ops::Lanes)));
             }
             hits = Ops::Narrow(low, high);
         }

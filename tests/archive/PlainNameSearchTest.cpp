@@ -110,16 +110,25 @@ TEST(PlainNameSearch, KeepsTheNamesWhoseLoweringHoldsTheTextAtEveryVectorWidth) 
 
 // Names of every length up to well past two 64-bit words of marks, each holding the text once at
 // every place it fits, or not at all; and pairs of names where the text begins at the end of one
-// and ends at the start of the next, which hold it in neither.
+// and ends at the start of the next, which hold it in neither; and names that hold the text but
+// for one unit, a y in its place, which do not hold it. The texts' units cost alike to compare, or
+// some cost more (τ, whose pair with Τ needs an addend; k, whose class holds the Kelvin sign too)
+// and are left out of the marks, at the start, the end or both.
 TEST(PlainNameSearch, FindsTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
     const auto lowering = std::make_shared<const TUnitLowering>(QLocale::c());
-    for (const QString text : {"a", "ab", "abc", "abcde"}) {
+    for (const QString& text :
+         {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("abcde"),
+          QStringLiteral("\u03c4ab"), QStringLiteral("ab\u03c4"), QStringLiteral("kabck")}) {
         QStringList names;
         for (qsizetype length = 0; length <= 200; ++length) {
             names << QString(length, u'x');
             for (qsizetype at = 0; at + text.size() <= length; ++at)
                 names << QString(length, u'x').replace(at, text.size(), text);
         }
+        for (qsizetype length = 0; length <= 70; ++length)
+            for (qsizetype at = 0; at + text.size() <= length; ++at)
+                for (qsizetype wrong = 0; wrong < text.size(); ++wrong)
+                    names << QString(length, u'x').replace(at, text.size(), QString(text).replace(wrong, 1, u'y'));
         for (qsizetype filler = 0; filler <= 70; ++filler)
             for (qsizetype split = 1; split < text.size(); ++split)
                 names << QString(filler, u'x') + text.left(split) << text.mid(split) + QString(filler, u'x');
