@@ -3,7 +3,10 @@
 #include "UnitClass.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 TVectorWidth WidestVectors() noexcept {
@@ -23,59 +26,81 @@ auto CostOf(const TUnitClass& unitClass) {
     return std::tuple(unitClass.Count, !unitClass.ComparesAsBytes(), unitClass.HasAddends(), !unitClass.IsExact());
 }
 
-// The units that a search text is marked by, in increasing order of offset. The marking loop
-// compares every anchor the way the dearest one needs, so they are the units whose classes cost
-// least to compare: the three cheapest, or the two cheapest where a third would cost more than
-// both (its unit is left to the check after the marks). Among units of the same cost, each next
-// one lies as far as it can from those taken, the first from the start: a text is told apart by
-// anchors spread over it. An empty class costs least of all: a unit that no plain unit lowers to is
-// always an anchor, and then no name is marked.
-struct TAnchorOffsets {
-    std::size_t Offsets[TMarkAnchors::Most] = {};
-    int Count = 0;
+// The offsets of a search text's anchors, up to TMarkAnchors::Most.
+class TAnchorOffsets {
+public:
+    int Count() const noexcept { return FCount; }
+    std::size_t operator[](int k) const noexcept { return FOffsets[k]; }
+    void Add(std::size_t offset) noexcept {
+        if (FCount < TMarkAnchors::Most)
+            FOffsets[FCount++] = offset;
+    }
+    bool Holds(std::size_t offset) const noexcept {
+        return std::find(FOffsets, FOffsets + FCount, offset) != FOffsets + FCount;
+    }
+    // How far offset lies from the nearest anchor; as far as can be when there is none.
+    std::size_t DistanceTo(std::size_t offset) const noexcept {
+        std::size_t nearest = SIZE_MAX;
+        for (int k = 0; k < FCount; ++k)
+            nearest = std::min(nearest, offset > FOffsets[k] ? offset - FOffsets[k] : FOffsets[k] - offset);
+        return nearest;
+    }
+    // The same offsets, in increasing order, of a text of length units.
+    TAnchorOffsets InOrder(std::size_t length) const noexcept {
+        TAnchorOffsets ordered;
+        for (std::size_t offset = 0; offset < length; ++offset)
+            if (Holds(offset))
+                ordered.Add(offset);
+        return ordered;
+    }
+
+private:
+    std::size_t FOffsets[TMarkAnchors::Most] = {};
+    int FCount = 0;
 };
 
-TAnchorOffsets ChooseAnchors(std::u16string_view foldedNeedle, const TUnitLowering& lowering) {
-    const std::size_t length = foldedNeedle.size();
-    using TCost = decltype(CostOf(TUnitClass{}));
+using TCost = decltype(CostOf(TUnitClass{}));
+
+std::vector<TCost> CostsOfUnits(std::u16string_view foldedNeedle, const TUnitLowering& lowering) {
     std::vector<TCost> costs;
     for (const char16_t unit : foldedNeedle)
         costs.push_back(CostOf(TUnitClass::Of(lowering.PlainUnitsLoweringTo(unit))));
-    std::vector<TCost> sorted = costs;
-    std::sort(sorted.begin(), sorted.end());
-    std::size_t wanted = std::min<std::size_t>(length, TMarkAnchors::Most);
-    if (wanted == 3 && sorted[2] > sorted[1])
-        wanted = 2;
-    const TCost dearest = sorted[wanted - 1];
+    return costs;
+}
 
+// How many anchors a text of units that cost what costs says has, and the cost of the dearest: the
+// three cheapest units, or the two cheapest where a third would cost more than both (its unit is
+// then left to the check after the marks).
+std::pair<std::size_t, TCost> AnchorsWanted(std::vector<TCost> costs) {
+    std::sort(costs.begin(), costs.end());
+    std::size_t wanted = std::min<std::size_t>(costs.size(), TMarkAnchors::Most);
+    if (wanted == 3 && costs[2] > costs[1])
+        wanted = 2;
+    return {wanted, costs[wanted - 1]};
+}
+
+// The units that a search text is marked by, in increasing order of offset. The marking loop
+// compares every anchor the way the dearest one needs, so they are the units whose classes cost
+// least to compare. Among units of the same cost, each next one lies as far as it can from those
+// taken, the first from the start: a text is told apart by anchors spread over it. An empty class
+// costs least of all: a unit that no plain unit lowers to is always an anchor, and then no name is
+// marked.
+TAnchorOffsets ChooseAnchors(std::u16string_view foldedNeedle, const TUnitLowering& lowering) {
+    const std::vector<TCost> costs = CostsOfUnits(foldedNeedle, lowering);
+    const auto [wanted, dearest] = AnchorsWanted(costs);
     TAnchorOffsets anchors;
-    const auto taken = [&](std::size_t offset) {
-        return std::find(anchors.Offsets, anchors.Offsets + anchors.Count, offset) != anchors.Offsets + anchors.Count;
-    };
-    for (std::size_t offset = 0; offset < length; ++offset)
+    for (std::size_t offset = 0; offset < costs.size(); ++offset)
         if (costs[offset] < dearest)
-            anchors.Offsets[anchors.Count++] = offset;
-    // How far offset lies from the nearest anchor taken; as far as can be when none is.
-    const auto distance = [&](std::size_t offset) {
-        std::size_t nearest = length;
-        for (int k = 0; k < anchors.Count; ++k) {
-            const std::size_t other = anchors.Offsets[k];
-            nearest = std::min(nearest, offset > other ? offset - other : other - offset);
-        }
-        return nearest;
-    };
-    while (static_cast<std::size_t>(anchors.Count) < wanted) {
-        std::size_t best = length;
-        for (std::size_t offset = 0; offset < length; ++offset)
-            if (costs[offset] == dearest && !taken(offset) && (best == length || distance(offset) > distance(best)))
-                best = offset;
-        anchors.Offsets[anchors.Count++] = best;
+            anchors.Add(offset);
+    while (static_cast<std::size_t>(anchors.Count()) < wanted) {
+        std::optional<std::size_t> farthest;
+        for (std::size_t offset = 0; offset < costs.size(); ++offset)
+            if (costs[offset] == dearest && !anchors.Holds(offset) &&
+                (!farthest || anchors.DistanceTo(offset) > anchors.DistanceTo(*farthest)))
+                farthest = offset;
+        anchors.Add(*farthest);
     }
-    TAnchorOffsets inOrder;
-    for (std::size_t offset = 0; offset < length; ++offset)
-        if (taken(offset))
-            inOrder.Offsets[inOrder.Count++] = offset;
-    return inOrder;
+    return anchors.InOrder(costs.size());
 }
 
 } // namespace
@@ -83,7 +108,7 @@ TAnchorOffsets ChooseAnchors(std::u16string_view foldedNeedle, const TUnitLoweri
 TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering& lowering, TVectorWidth width)
     : FLower(lowering.Table()), FWidth(width) {
     const TAnchorOffsets chosen = ChooseAnchors(foldedNeedle, lowering);
-    const int count = chosen.Count;
+    const int count = chosen.Count();
     FMarksAreMatches = static_cast<std::size_t>(count) == foldedNeedle.size();
 
     int mostPairs = 0;
@@ -93,7 +118,7 @@ TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering
     FAnchors.AsBytes = true;
     FAnchors.Count = count;
     for (int k = 0; k < count; ++k) {
-        FLowered[k] = foldedNeedle[chosen.Offsets[k]];
+        FLowered[k] = foldedNeedle[chosen[k]];
         const TUnitClass unitClass = TUnitClass::Of(lowering.PlainUnitsLoweringTo(FLowered[k]));
         FMissesEveryPlainName |= unitClass.Count == 0;
         FInVectors &= unitClass.Count >= 1 && unitClass.Count <= TUnitClass::Most;
@@ -101,7 +126,7 @@ TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering
         exact &= unitClass.IsExact();
         addends |= unitClass.HasAddends();
         mostPairs = std::max(mostPairs, unitClass.Count);
-        FAnchors.Offsets[k] = chosen.Offsets[k];
+        FAnchors.Offsets[k] = chosen[k];
         for (int i = 0; i < TMarkAnchors::MostPairs; ++i) {
             const auto pair = static_cast<std::size_t>(std::min(i, std::max(unitClass.Count, 1) - 1));
             FAnchors.Addends[k][i] = unitClass.Addends[pair];

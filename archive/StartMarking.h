@@ -18,9 +18,9 @@ TVectorWidth WidestVectors() noexcept;
 
 // The first pass of a search over names' text: marks, one bit a unit, where a needle may start,
 // judged by its anchors: up to three of its units, those cheapest to compare and spread over it
-// (see the .cpp). A unit is marked when, at
-// each anchor's offset from it, the text has a plain unit that lowers to the needle's unit at that
-// offset. It runs straight through the text, without a branch on what it finds.
+// (see the .cpp). A unit is marked when, at each anchor's offset from it, the text has a plain unit
+// that lowers to the needle's unit at that offset. It runs straight through the text, without a
+// branch on what it finds.
 class TStartMarker {
 public:
     // foldedNeedle must not be empty; lowering must outlive the marker.
