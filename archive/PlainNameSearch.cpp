@@ -197,7 +197,7 @@ inline bool TPlainNameSearch::Marked(const TStretch& stretch, TNameRef name) con
 }
 
 // Whether the whole needle lies at one of the marks in a marked name. Most marked names
-// hold one mark, and whether the needle follows it is taken without a branch on it.
+// hold one mark, and whether the needle lies at it is taken without a branch on it.
 inline bool TPlainNameSearch::NeedleAtAMark(const TStretch& stretch, TNameRef name) const noexcept {
     const auto start = static_cast<std::size_t>(name.Start - stretch.Start);
     const std::size_t end = start + name.Length - FLength + 1;
