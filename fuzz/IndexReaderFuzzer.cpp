@@ -52,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > MostInput)
         return 0;
     static MemoryFile file;
-    static const TCaseFolder folder(QLocale::c());
+    static const TCaseFolding folding(QLocale::c());
     file.Hold(data, size);
-    TFileDataArray files(folder.Units()); // the filter's scan, not only the locale, sees the names
+    TFileDataArray files(folding.Table()); // the filter's scan, not only the locale, sees the names
     try {
         ReadArchiveIndex(file.Path(), files, MemoryBudget);
     } catch (const Exception&) {
     }
     for (const char* search : {"", "a", "ES\\"})
-        (void)FilterEntries(files, QString::fromLatin1(search), folder);
+        (void)FilterEntries(files, QString::fromLatin1(search), folding);
     return 0;
 }

@@ -93,7 +93,7 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormCreate(QObject*) {
-    FCaseFolder.emplace(QLocale::system());
+    FCaseFolding.emplace(QLocale::system());
     FFilterList.clear();
 }
 
@@ -120,19 +120,19 @@ void TMainForm::OpenFile(const QString& AFileName) {
 void TMainForm::ReleaseEntries() {
     TFilterList().swap(FFilterList);
     FFilteredFor.reset();
-    FFiles = TFileDataArray(FCaseFolder->Units()); // names classified for the filter as they are read
+    FFiles = TFileDataArray(FCaseFolding->Table()); // names classified for the filter as they are read
 }
 
 void TMainForm::ApplyFilter() {
     const QString searchText = edSearch->text();
     // Where every name the new text finds is in the view already, only the view is searched.
-    const bool narrowing = FFilteredFor && CanNarrow(searchText, *FFilteredFor, *FCaseFolder);
+    const bool narrowing = FFilteredFor && CanNarrow(searchText, *FFilteredFor, *FCaseFolding);
     FFilteredFor.reset(); // until the view is whole again
     try {
         if (narrowing) {
-            NarrowEntries(FFiles, searchText, *FCaseFolder, FFilterList);
+            NarrowEntries(FFiles, searchText, *FCaseFolding, FFilterList);
         } else {
-            FFilterList = FilterEntries(FFiles, searchText, *FCaseFolder, std::move(FFilterList));
+            FFilterList = FilterEntries(FFiles, searchText, *FCaseFolding, std::move(FFilterList));
         }
     } catch (...) {
         TFilterList().swap(FFilterList);

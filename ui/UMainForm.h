@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TCaseFolder.h"
+#include "TCaseFolding.h"
 #include "TFileData.h"
 
 #include <QWidget>
@@ -72,6 +72,6 @@ private:
     // failed.
     std::optional<QString> FFilteredFor;
 
-    std::optional<TCaseFolder> FCaseFolder; // the locale's lowering, fixed at start-up
+    std::optional<TCaseFolding> FCaseFolding; // the locale's lowering, fixed at start-up
     QString FLastSaveFolder;
 };

@@ -51,9 +51,9 @@ using TFilterList = std::vector<PFileData, THugePageAllocator<PFileData>>;
 // one block, allocated so that filling it stays cheap.
 class TFileDataArray {
 public:
-    // Entries whose names are classified by lowering as they are added (see TNameStore).
-    explicit TFileDataArray(std::shared_ptr<const TUnitLowering> lowering = {}) noexcept
-        : FNames(std::move(lowering)) {}
+    // Entries whose names are classified as they are added (see TNameStore).
+    explicit TFileDataArray(std::shared_ptr<const TNameClassifier> classifier = {}) noexcept
+        : FNames(std::move(classifier)) {}
     TFileDataArray(TFileDataArray&&) noexcept = default;
     TFileDataArray& operator=(TFileDataArray&&) noexcept = default;
     TFileDataArray(const TFileDataArray&) = delete;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TUnitLowering.h"
+#include "TNameClassifier.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-// Where one name lies in its store: a position and a length in UTF-16 units, and whether every
-// unit of it is plain under the store's lowering, eight bytes in all. A name of the format is at
+// Where one name lies in its store: a position and a length in UTF-16 units, and whether the
+// store's classifier called it simple, eight bytes in all. A name of the format is at
 // most 65,535 bytes, and decodes to at most as many units.
 struct TNameRef {
     std::uint64_t Start : 47 = 0;
-    std::uint64_t Plain : 1 = 0;
+    std::uint64_t Simple : 1 = 0;
     std::uint64_t Length : 16 = 0;
 };
 
@@ -28,12 +28,12 @@ struct TNameRef {
 // add up to the second's Start. The store owns the text; a TNameRef and the views made of it are
 // valid while the store lives, and a move keeps them valid.
 //
-// Each name is classified as it is appended: plain when the store's lowering (a locale's, see
-// TUnitLowering) lowers every unit of it one to one, so that the name filter can compare it unit by
-// unit. A store made without a lowering calls no name plain.
+// Each name is classified as it is appended, by the store's classifier (see TNameClassifier). A
+// store made without one calls no name simple.
 class TNameStore {
 public:
-    explicit TNameStore(std::shared_ptr<const TUnitLowering> lowering = {}) noexcept : FLowering(std::move(lowering)) {}
+    explicit TNameStore(std::shared_ptr<const TNameClassifier> classifier = {}) noexcept
+        : FClassifier(std::move(classifier)) {}
     TNameStore(TNameStore&&) noexcept = default;
     TNameStore& operator=(TNameStore&&) noexcept = default;
 
@@ -53,8 +53,8 @@ public:
     // the text would go past the limit.
     TNameRef Append(const char* bytes, std::uint16_t count);
 
-    // The lowering that the names were classified by; none when the store was made without one.
-    const TUnitLowering* Lowering() const noexcept { return FLowering.get(); }
+    // What the names were classified by; none when the store was made without a classifier.
+    const TNameClassifier* Classifier() const noexcept { return FClassifier.get(); }
 
     QStringView View(TNameRef name) const noexcept { return {Units(name), static_cast<qsizetype>(name.Length)}; }
     const char16_t* Units(TNameRef name) const noexcept {
@@ -96,7 +96,7 @@ private:
     char16_t* Room(std::size_t units);
     void StartBlock(std::size_t units);
 
-    std::shared_ptr<const TUnitLowering> FLowering;
+    std::shared_ptr<const TNameClassifier> FClassifier;
     std::vector<TBlock> FBlocks;
     std::size_t FExpectedUnits = 0;
     std::uint64_t FTextUnits = 0; // in all blocks

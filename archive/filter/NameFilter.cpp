@@ -7,10 +7,10 @@
 
 namespace {
 
-bool LocaleNameContains(QStringView name, const QString& foldedNeedle, const TCaseFolder& folder) {
+bool LocaleNameContains(QStringView name, const QString& foldedNeedle, const TCaseFolding& folding) {
     // The name's own text, lent to the locale without a copy.
     const QString text = QString::fromRawData(name.data(), name.size());
-    return folder.Lower(text).contains(foldedNeedle, Qt::CaseSensitive);
+    return folding.Lower(text).contains(foldedNeedle, Qt::CaseSensitive);
 }
 
 // Keeps, of view, the places whose names pass, in order, in place.
@@ -19,46 +19,46 @@ void KeepWhere(TFilterList& view, F passes) {
     view.erase(std::remove_if(view.begin(), view.end(), [&](PFileData place) { return !passes(place); }), view.end());
 }
 
-// Whether the names of files were classified by the folder's own lowering. Names classified by
+// Whether the names of files were classified by the folding's own lowering. Names classified by
 // another (or by none) are not known to be plain under this one: each goes through the locale.
-bool ClassifiedBy(const TFileDataArray& files, const TCaseFolder& folder) {
-    return files.Names().Lowering() == folder.Units().get();
+bool ClassifiedBy(const TFileDataArray& files, const TCaseFolding& folding) {
+    return files.Names().Classifier() == folding.Table().get();
 }
 
 TPlainNameSearch::TLocaleMatch LocaleMatch(const TFileDataArray& files, const QString& foldedNeedle,
-                                           const TCaseFolder& folder) {
-    return [&](PFileData place) { return LocaleNameContains(files.Name(files[place]), foldedNeedle, folder); };
+                                           const TCaseFolding& folding) {
+    return [&](PFileData place) { return LocaleNameContains(files.Name(files[place]), foldedNeedle, folding); };
 }
 
 } // namespace
 
-TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder,
+TFilterList FilterEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolding& folding,
                           TFilterList spare) {
     TFilterList view = std::move(spare);
-    const QString foldedNeedle = folder.Lower(searchText);
-    if (!foldedNeedle.isEmpty() && ClassifiedBy(files, folder)) {
-        TPlainNameSearch(foldedNeedle, *folder.Units()).Filter(files, view, LocaleMatch(files, foldedNeedle, folder));
+    const QString foldedNeedle = folding.Lower(searchText);
+    if (!foldedNeedle.isEmpty() && ClassifiedBy(files, folding)) {
+        TPlainNameSearch(foldedNeedle, *folding.Table()).Filter(files, view, LocaleMatch(files, foldedNeedle, folding));
         return view;
     }
     view.resize(files.Count());
     std::iota(view.begin(), view.end(), PFileData{0});
-    NarrowEntries(files, searchText, folder, view);
+    NarrowEntries(files, searchText, folding, view);
     return view;
 }
 
-bool CanNarrow(const QString& searchText, const QString& viewText, const TCaseFolder& folder) {
-    const QString foldedView = folder.Lower(viewText);
-    return !foldedView.isEmpty() && folder.Lower(searchText).contains(foldedView, Qt::CaseSensitive);
+bool CanNarrow(const QString& searchText, const QString& viewText, const TCaseFolding& folding) {
+    const QString foldedView = folding.Lower(viewText);
+    return !foldedView.isEmpty() && folding.Lower(searchText).contains(foldedView, Qt::CaseSensitive);
 }
 
-void NarrowEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolder& folder,
+void NarrowEntries(const TFileDataArray& files, const QString& searchText, const TCaseFolding& folding,
                    TFilterList& view) {
-    const QString foldedNeedle = folder.Lower(searchText);
+    const QString foldedNeedle = folding.Lower(searchText);
     if (foldedNeedle.isEmpty())
         return;
-    const TPlainNameSearch::TLocaleMatch byLocale = LocaleMatch(files, foldedNeedle, folder);
-    if (ClassifiedBy(files, folder))
-        TPlainNameSearch(foldedNeedle, *folder.Units()).Narrow(files, view, byLocale);
+    const TPlainNameSearch::TLocaleMatch byLocale = LocaleMatch(files, foldedNeedle, folding);
+    if (ClassifiedBy(files, folding))
+        TPlainNameSearch(foldedNeedle, *folding.Table()).Narrow(files, view, byLocale);
     else
         KeepWhere(view, byLocale);
 }

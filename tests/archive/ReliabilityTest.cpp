@@ -264,8 +264,8 @@ LimitedOutcome LoadConfined(const QString& path, std::size_t entries, const std:
             ::_exit(static_cast<int>(LimitedOutcome::NotConfined));
         LimitedOutcome outcome = LimitedOutcome::Listed;
         try {
-            const TCaseFolder folder(QLocale::c());
-            TFileDataArray files(folder.Units());
+            const TCaseFolding folder(QLocale::c());
+            TFileDataArray files(folder.Table());
             ReadArchiveIndex(path, files);
             if (files.Count() != entries || FilterEntries(files, {}, folder).size() != entries ||
                 FilterEntries(files, "9", folder).empty())

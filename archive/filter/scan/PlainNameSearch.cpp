@@ -112,9 +112,9 @@ struct TPlainNameSearch::TStretch {
     }
 };
 
-TPlainNameSearch::TPlainNameSearch(QStringView foldedNeedle, const TUnitLowering& lowering, TVectorWidth width)
+TPlainNameSearch::TPlainNameSearch(QStringView foldedNeedle, const TLoweringTable& lowering, TVectorWidth width)
     : FNeedle(reinterpret_cast<const char16_t*>(foldedNeedle.data())),
-      FLength(static_cast<std::size_t>(foldedNeedle.size())), FLower(lowering.Table()),
+      FLength(static_cast<std::size_t>(foldedNeedle.size())), FLower(lowering.Data()),
       FMarker(std::u16string_view(FNeedle, FLength), lowering, width) {
 #if defined(__SSE2__)
     if (!FMarker.MarksAreMatches())
@@ -125,13 +125,13 @@ TPlainNameSearch::TPlainNameSearch(QStringView foldedNeedle, const TUnitLowering
 // Where every unit of the needle has a class of a few pairs, keeps them for MatchesAt: pair by
 // pair, each as long as the needle padded to whole vectors, a unit of fewer pairs repeating its
 // last.
-void TPlainNameSearch::PairUnits(const TUnitLowering& lowering) {
+void TPlainNameSearch::PairUnits(const TLoweringTable& lowering) {
     constexpr std::size_t UnitsAtOnce = 8;
     const std::size_t padded = (FLength + UnitsAtOnce - 1) / UnitsAtOnce * UnitsAtOnce;
     std::vector<TUnitClass> classes;
     int pairs = 1;
     for (std::size_t i = 0; i < FLength; ++i) {
-        classes.push_back(TUnitClass::Of(lowering.PlainUnitsLoweringTo(FNeedle[i])));
+        classes.push_back(TUnitClass::Of(lowering.SimpleUnitsLoweringTo(FNeedle[i])));
         if (classes.back().Count == 0 || classes.back().Count > TUnitClass::Most)
             return;
         pairs = std::max(pairs, classes.back().Count);
@@ -218,7 +218,7 @@ PFileData* TPlainNameSearch::Confirm(const TFileDataArray& files, const TStretch
     for (const PFileData* at = from; at < to; ++at) {
         const TNameRef name = files.NameRef(*at);
         *out = *at;
-        out += !name.Plain || NeedleAtAMark(stretch, name);
+        out += !name.Simple || NeedleAtAMark(stretch, name);
     }
     return out;
 }
@@ -272,7 +272,7 @@ std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t coun
 template <bool ReadsThrough, bool MarksNeedChecking, class F>
 std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t count, F placeAt, PFileData* out,
                                    const TLocaleMatch& byLocale) const {
-    const bool plainNamesMiss = FMarker.MissesEveryPlainName();
+    const bool plainNamesMiss = FMarker.MissesEverySimpleName();
     const TNameStore& names = files.Names();
     PFileData* const first = out;
     // The places that the marks took and whose names are still to be checked at their marks, up to
@@ -285,9 +285,9 @@ std::size_t TPlainNameSearch::Keep(const TFileDataArray& files, std::size_t coun
         const TNameRef name = files.NameRef(place);
         // Written whether kept or not, and passed over when not.
         *out = place;
-        if (name.Length == 0 || (name.Plain && plainNamesMiss))
+        if (name.Length == 0 || (name.Simple && plainNamesMiss))
             continue;
-        if (!name.Plain) [[unlikely]] {
+        if (!name.Simple) [[unlikely]] {
             out += byLocale(place);
             continue;
         }

@@ -2,14 +2,14 @@
 
 #include "StartMarking.h"
 #include "TFileData.h"
-#include "TUnitLowering.h"
+#include "TLoweringTable.h"
 
 #include <QStringView>
 #include <cstddef>
 #include <functional>
 #include <vector>
 
-// Searches names made only of plain units (see TUnitLowering) for a needle already lowered by the
+// Searches names made only of plain units (see TLoweringTable) for a needle already lowered by the
 // locale, lowering the names' units through the locale's table on the fly: what the locale's
 // lowering of each whole name gives, at the speed of a vector scan over the text the names share.
 // Built once per search text, then asked about a view of entries.
@@ -17,7 +17,7 @@ class TPlainNameSearch {
 public:
     // foldedNeedle must not be empty; it and lowering must outlive the search. The marking pass
     // runs in vectors of the width given.
-    TPlainNameSearch(QStringView foldedNeedle, const TUnitLowering& lowering, TVectorWidth width = WidestVectors());
+    TPlainNameSearch(QStringView foldedNeedle, const TLoweringTable& lowering, TVectorWidth width = WidestVectors());
 
     // Asks about the entry at a place whose name is not plain: whether the locale's lowering of
     // the whole name contains the needle.
@@ -52,7 +52,7 @@ private:
     bool NeedleAtAMark(const TStretch& stretch, TNameRef name) const noexcept;
     PFileData* Confirm(const TFileDataArray& files, const TStretch& stretch, PFileData* from,
                        PFileData* to) const noexcept;
-    void PairUnits(const TUnitLowering& lowering);
+    void PairUnits(const TLoweringTable& lowering);
     bool MatchesAt(const char16_t* text, std::size_t readable) const noexcept;
 
     const char16_t* FNeedle;

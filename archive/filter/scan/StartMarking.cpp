@@ -61,10 +61,10 @@ private:
 
 using TCost = decltype(CostOf(TUnitClass{}));
 
-std::vector<TCost> CostsOfUnits(std::u16string_view foldedNeedle, const TUnitLowering& lowering) {
+std::vector<TCost> CostsOfUnits(std::u16string_view foldedNeedle, const TLoweringTable& lowering) {
     std::vector<TCost> costs;
     for (const char16_t unit : foldedNeedle)
-        costs.push_back(CostOf(TUnitClass::Of(lowering.PlainUnitsLoweringTo(unit))));
+        costs.push_back(CostOf(TUnitClass::Of(lowering.SimpleUnitsLoweringTo(unit))));
     return costs;
 }
 
@@ -85,7 +85,7 @@ std::pair<std::size_t, TCost> AnchorsWanted(std::vector<TCost> costs) {
 // taken, the first from the start: a text is told apart by anchors spread over it. An empty class
 // costs least of all: a unit that no plain unit lowers to is always an anchor, and then no name is
 // marked.
-TAnchorOffsets ChooseAnchors(std::u16string_view foldedNeedle, const TUnitLowering& lowering) {
+TAnchorOffsets ChooseAnchors(std::u16string_view foldedNeedle, const TLoweringTable& lowering) {
     const std::vector<TCost> costs = CostsOfUnits(foldedNeedle, lowering);
     const auto [wanted, dearest] = AnchorsWanted(costs);
     TAnchorOffsets anchors;
@@ -105,8 +105,8 @@ TAnchorOffsets ChooseAnchors(std::u16string_view foldedNeedle, const TUnitLoweri
 
 } // namespace
 
-TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering& lowering, TVectorWidth width)
-    : FLower(lowering.Table()), FWidth(width) {
+TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TVectorWidth width)
+    : FLower(lowering.Data()), FWidth(width) {
     const TAnchorOffsets chosen = ChooseAnchors(foldedNeedle, lowering);
     const int count = chosen.Count();
     FMarksAreMatches = static_cast<std::size_t>(count) == foldedNeedle.size();
@@ -119,8 +119,8 @@ TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering
     FAnchors.Count = count;
     for (int k = 0; k < count; ++k) {
         FLowered[k] = foldedNeedle[chosen[k]];
-        const TUnitClass unitClass = TUnitClass::Of(lowering.PlainUnitsLoweringTo(FLowered[k]));
-        FMissesEveryPlainName |= unitClass.Count == 0;
+        const TUnitClass unitClass = TUnitClass::Of(lowering.SimpleUnitsLoweringTo(FLowered[k]));
+        FMissesEverySimpleName |= unitClass.Count == 0;
         FInVectors &= unitClass.Count >= 1 && unitClass.Count <= TUnitClass::Most;
         FAnchors.AsBytes &= unitClass.ComparesAsBytes();
         exact &= unitClass.IsExact();

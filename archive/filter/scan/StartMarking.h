@@ -1,7 +1,7 @@
 #pragma once
 
 #include "StepMarking.h"
-#include "TUnitLowering.h"
+#include "TLoweringTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +24,10 @@ TVectorWidth WidestVectors() noexcept;
 class TStartMarker {
 public:
     // foldedNeedle must not be empty; lowering must outlive the marker.
-    TStartMarker(std::u16string_view foldedNeedle, const TUnitLowering& lowering, TVectorWidth width);
+    TStartMarker(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TVectorWidth width);
 
     // Whether no plain unit lowers to some anchor: then no plain name can hold the needle.
-    bool MissesEveryPlainName() const noexcept { return FMissesEveryPlainName; }
+    bool MissesEverySimpleName() const noexcept { return FMissesEverySimpleName; }
     // Whether every unit of the needle is an anchor: then a mark is where the needle is. Otherwise
     // a mark is where the needle may be, and the units that are not anchors are still to check.
     bool MarksAreMatches() const noexcept { return FMarksAreMatches; }
@@ -46,6 +46,6 @@ private:
     const char16_t* FLower;                     // the lowering's table
     TVectorWidth FWidth;
     bool FInVectors = false; // every anchor's class has few enough pairs to be compared in vectors
-    bool FMissesEveryPlainName = false;
+    bool FMissesEverySimpleName = false;
     bool FMarksAreMatches = false;
 };

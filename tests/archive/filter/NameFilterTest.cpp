@@ -21,7 +21,7 @@ void Append(TFileDataArray& files, std::size_t place, const QByteArray& name) {
 
 // Entries whose names lie apart: stored last to first, so that no name follows the one before it.
 // Classified by units, where given, as the main window classifies what it reads.
-TFileDataArray Entries(std::initializer_list<const char16_t*> names, std::shared_ptr<const TUnitLowering> units = {}) {
+TFileDataArray Entries(std::initializer_list<const char16_t*> names, std::shared_ptr<const TLoweringTable> units = {}) {
     TFileDataArray files(std::move(units));
     files.Resize(names.size());
     for (std::size_t i = names.size(); i-- > 0;)
@@ -45,29 +45,29 @@ QStringList Names(const TFileDataArray& files, const TFilterList& view) {
 }
 
 // The names whose lowering contains the lowered search text: what every road must give.
-QStringList Defined(const TFileDataArray& files, const QString& search, const TCaseFolder& folder) {
+QStringList Defined(const TFileDataArray& files, const QString& search, const TCaseFolding& folding) {
     QStringList names;
     for (const TFileData& entry : files)
-        if (search.isEmpty() || folder.Lower(NameOf(files, entry)).contains(folder.Lower(search)))
+        if (search.isEmpty() || folding.Lower(NameOf(files, entry)).contains(folding.Lower(search)))
             names << NameOf(files, entry);
     return names;
 }
 
 // Entries as the index reader leaves them for the main window: their names back to back in the store's
-// text, classified by the folder's lowering.
-TFileDataArray ReaderLoaded(const std::vector<QByteArray>& names, const TCaseFolder& folder) {
+// text, classified by the folding's lowering.
+TFileDataArray ReaderLoaded(const std::vector<QByteArray>& names, const TCaseFolding& folding) {
     Fixture::Archive archive;
     for (const QByteArray& name : names)
         archive.Entries.push_back({name, {}});
     TempFolder temp;
     Fixture::WriteFile(temp.Path("names.btdx"), Fixture::Build(archive).Bytes);
-    TFileDataArray files(folder.Units());
+    TFileDataArray files(folding.Table());
     ReadArchiveIndex(temp.Path("names.btdx"), files, ~0ull);
     return files;
 }
 
-QStringList Kept(const TFileDataArray& files, const QString& search, const TCaseFolder& folder) {
-    return Names(files, FilterEntries(files, search, folder));
+QStringList Kept(const TFileDataArray& files, const QString& search, const TCaseFolding& folding) {
+    return Names(files, FilterEntries(files, search, folding));
 }
 
 const QLocale English(QLocale::English, QLocale::UnitedStates);
@@ -77,7 +77,7 @@ const QLocale German(QLocale::German, QLocale::Germany);
 const QLocale Greek(QLocale::Greek, QLocale::Greece);
 
 TEST(NameFilter, SelectsNamesContainingTheTextRegardlessOfCaseInArchiveOrder) {
-    const TCaseFolder folder(English);
+    const TCaseFolding folding(English);
     const auto names = {u"Models\\Armor.obj", u"", u"textures\\armor  plate.png", u"sound\\ARMORY.wav",
                         u"scripts\\main.lua"};
     struct Case {
@@ -99,20 +99,20 @@ TEST(NameFilter, SelectsNamesContainingTheTextRegardlessOfCaseInArchiveOrder) {
         {"no wildcards", "*.obj", {}},
         {"longer than every name", "textures\\armor  plate.png and more", {}},
     };
-    // Names classified by the folder's lowering take the scan; names classified by none, the locale.
+    // Names classified by the folding's lowering take the scan; names classified by none, the locale.
     for (const bool classified : {true, false}) {
-        const TFileDataArray files = Entries(names, classified ? folder.Units() : nullptr);
+        const TFileDataArray files = Entries(names, classified ? folding.Table() : nullptr);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.Label) + (classified ? " (scanned)" : " (by the locale)"));
-            EXPECT_EQ(Kept(files, c.Search, folder), c.Expected);
+            EXPECT_EQ(Kept(files, c.Search, folding), c.Expected);
         }
     }
 }
 
 TEST(NameFilter, NothingLoadedGivesAnEmptyView) {
-    const TCaseFolder folder(English);
-    EXPECT_TRUE(Kept(TFileDataArray(folder.Units()), "", folder).isEmpty());
-    EXPECT_TRUE(Kept(TFileDataArray(folder.Units()), "a", folder).isEmpty());
+    const TCaseFolding folding(English);
+    EXPECT_TRUE(Kept(TFileDataArray(folding.Table()), "", folding).isEmpty());
+    EXPECT_TRUE(Kept(TFileDataArray(folding.Table()), "a", folding).isEmpty());
 }
 
 TEST(NameFilter, FoldsNonAsciiTextWithTheLocale) {
@@ -139,8 +139,8 @@ TEST(NameFilter, FoldsNonAsciiTextWithTheLocale) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        const TCaseFolder folder(c.Locale);
-        EXPECT_EQ(Kept(Entries(names, folder.Units()), c.Search, folder), c.Expected);
+        const TCaseFolding folding(c.Locale);
+        EXPECT_EQ(Kept(Entries(names, folding.Table()), c.Search, folding), c.Expected);
     }
 }
 
@@ -156,11 +156,11 @@ TEST(NameFilter, ScanAgreesWithTheLocaleOnCharactersLoweredSpecially) {
                                 "i\u0307", "\u0307", "ì",  "j",  "𐐨", "𐐀",   "\uFFFD", "ａｂ"};
     for (const QLocale& locale : {English, Turkish, Lithuanian, German, Greek, QLocale(QLocale::Azerbaijani),
                                   QLocale(QLocale::Japanese), QLocale::c()}) {
-        const TCaseFolder folder(locale);
-        const TFileDataArray files = Entries(names, folder.Units());
+        const TCaseFolding folding(locale);
+        const TFileDataArray files = Entries(names, folding.Table());
         for (const QString& search : searches) {
             SCOPED_TRACE((locale.name() + " / " + search).toStdString());
-            EXPECT_EQ(Kept(files, search, folder), Defined(files, search, folder));
+            EXPECT_EQ(Kept(files, search, folding), Defined(files, search, folding));
         }
     }
 }
@@ -168,10 +168,10 @@ TEST(NameFilter, ScanAgreesWithTheLocaleOnCharactersLoweredSpecially) {
 // Names lie in their block one right after the other, so a search text could match across the end
 // of one name into the next; names may hold zero units, and so may search texts.
 TEST(NameFilter, MatchesLieInsideOneNameWhateverItHolds) {
-    const TCaseFolder folder(English);
+    const TCaseFolding folding(English);
     const TFileDataArray files = ReaderLoaded({"folder\\xa", "b-file", QByteArray("dir\\a\0b.txt", 11), "A",
                                                QByteArray("\0lead", 5), QByteArray("trail\0", 6)},
-                                              folder);
+                                              folding);
 
     auto text = [](const char16_t* units, qsizetype size) { return QStringView(units, size).toString(); };
     const QString middle = text(u"dir\\a\0b.txt", 11);
@@ -195,7 +195,7 @@ TEST(NameFilter, MatchesLieInsideOneNameWhateverItHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        EXPECT_EQ(Kept(files, c.Search, folder), c.Expected);
+        EXPECT_EQ(Kept(files, c.Search, folding), c.Expected);
     }
 }
 
@@ -203,7 +203,7 @@ TEST(NameFilter, MatchesLieInsideOneNameWhateverItHolds) {
 // the first is small (the expected size of the names) or full, where the next block's positions
 // begin just after its last name's.
 TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
-    const TCaseFolder folder(English);
+    const TCaseFolding folding(English);
     struct Case {
         const char* Label;
         std::size_t Expected; // units of text expected; 0 for none
@@ -216,18 +216,18 @@ TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        TFileDataArray files(folder.Units());
+        TFileDataArray files(folding.Table());
         files.Names().Expect(c.Expected);
         files.Resize(c.Count);
         for (std::size_t i = 0; i < files.Count(); ++i)
             Append(files, i, QByteArray(c.Length, i + 300 < c.Count ? 'x' : 'y'));
         ASSERT_NE(files[0].FileName.Start >> 24, files[c.Count - 300].FileName.Start >> 24);
         ASSERT_EQ(files[c.Count - 301].FileName.Start >> 24, files[0].FileName.Start >> 24);
-        const TFilterList places = FilterEntries(files, "YY", folder);
+        const TFilterList places = FilterEntries(files, "YY", folding);
         ASSERT_EQ(places.size(), 300u);
         EXPECT_EQ(places.front(), c.Count - 300);
-        EXPECT_EQ(FilterEntries(files, "xy", folder).size(), 0u);
-        EXPECT_EQ(FilterEntries(files, "X", folder).size(), c.Count - 300);
+        EXPECT_EQ(FilterEntries(files, "xy", folding).size(), 0u);
+        EXPECT_EQ(FilterEntries(files, "X", folding).size(), c.Count - 300);
     }
 }
 
@@ -256,26 +256,26 @@ TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        const TCaseFolder folder(c.Locale);
-        const TFileDataArray files = Entries(names, folder.Units());
+        const TCaseFolding folding(c.Locale);
+        const TFileDataArray files = Entries(names, folding.Table());
         TFilterList view;
         std::optional<QString> viewText;
         for (const QString& text : c.Typed) {
             SCOPED_TRACE(text.toStdString());
-            if (viewText && CanNarrow(text, *viewText, folder))
-                NarrowEntries(files, text, folder, view);
+            if (viewText && CanNarrow(text, *viewText, folding))
+                NarrowEntries(files, text, folding, view);
             else
-                view = FilterEntries(files, text, folder);
+                view = FilterEntries(files, text, folding);
             viewText = text;
-            EXPECT_EQ(Names(files, view), Names(files, FilterEntries(files, text, folder)));
-            EXPECT_EQ(Names(files, view), Defined(files, text, folder));
+            EXPECT_EQ(Names(files, view), Names(files, FilterEntries(files, text, folding)));
+            EXPECT_EQ(Names(files, view), Defined(files, text, folding));
         }
     }
     // The case is the one meant: the locale lowers a final sigma, so "ΟΣΑ" may not narrow "ΟΣ".
-    const TCaseFolder greekFolder(Greek);
-    EXPECT_EQ(greekFolder.Lower("ΟΣ"), QStringView(u"ος"));
-    EXPECT_FALSE(CanNarrow("ΟΣΑ", "ΟΣ", greekFolder));
-    EXPECT_TRUE(CanNarrow("ΟΣ", "Ο", greekFolder));
+    const TCaseFolding greekFolding(Greek);
+    EXPECT_EQ(greekFolding.Lower("ΟΣ"), QStringView(u"ος"));
+    EXPECT_FALSE(CanNarrow("ΟΣΑ", "ΟΣ", greekFolding));
+    EXPECT_TRUE(CanNarrow("ΟΣ", "Ο", greekFolding));
 }
 
 } // namespace

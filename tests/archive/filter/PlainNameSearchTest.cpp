@@ -51,7 +51,7 @@ std::vector<TVectorWidth> WidthsOfThisProcessor() {
 }
 
 // Entries of the names given, in order, their names lying one after the other in the store's text.
-TFileDataArray FilesNamed(const QStringList& names, std::shared_ptr<const TUnitLowering> lowering) {
+TFileDataArray FilesNamed(const QStringList& names, std::shared_ptr<const TLoweringTable> lowering) {
     TFileDataArray files(std::move(lowering));
     files.Resize(static_cast<std::size_t>(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -74,7 +74,7 @@ TFilterList PlacesHolding(const QStringList& lowered, const QString& text) {
 TEST(PlainNameSearch, KeepsTheNamesWhoseLoweringHoldsTheTextAtEveryVectorWidth) {
     for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Turkish),
                                   QLocale(QLocale::Greek), QLocale::c()}) {
-        const auto lowering = std::make_shared<const TUnitLowering>(locale);
+        const auto lowering = std::make_shared<const TLoweringTable>(locale);
         std::mt19937 random(20261216);
         QStringList names;
         for (int i = 0; i < 3000; ++i)
@@ -115,7 +115,7 @@ TEST(PlainNameSearch, KeepsTheNamesWhoseLoweringHoldsTheTextAtEveryVectorWidth) 
 // some cost more (τ, whose pair with Τ needs an addend; k, whose class holds the Kelvin sign too)
 // and are left out of the marks, at the start, the end or both.
 TEST(PlainNameSearch, FindsTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
-    const auto lowering = std::make_shared<const TUnitLowering>(QLocale::c());
+    const auto lowering = std::make_shared<const TLoweringTable>(QLocale::c());
     for (const QString& text :
          {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("abcde"),
           QStringLiteral("\u03c4ab"), QStringLiteral("ab\u03c4"), QStringLiteral("kabck")}) {
@@ -149,7 +149,7 @@ TEST(PlainNameSearch, FindsTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
 // from every other unit, by the marks and by the check of a text's middle.
 TEST(PlainNameSearch, TellsEachLetterApartFromTheUnitsAroundIt) {
     for (const QLocale& locale : {QLocale(QLocale::Greek), QLocale(QLocale::Russian), QLocale::c()}) {
-        const auto lowering = std::make_shared<const TUnitLowering>(locale);
+        const auto lowering = std::make_shared<const TLoweringTable>(locale);
         QStringList names;
         for (char16_t unit = 0x370; unit < 0x530; ++unit)
             names << QString(QChar(unit)) << QStringLiteral("x%1%1x").arg(QChar(unit));

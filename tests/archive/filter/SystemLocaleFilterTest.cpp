@@ -58,20 +58,20 @@ private:
     std::mt19937 FRandom;
 };
 
-TFileDataArray ReaderLoaded(const QStringList& names, const TCaseFolder& folder) {
+TFileDataArray ReaderLoaded(const QStringList& names, const TCaseFolding& folding) {
     Fixture::Archive archive;
     for (const QString& name : names)
         archive.Entries.push_back({name.toUtf8(), {}});
     TempFolder temp;
     Fixture::WriteFile(temp.Path("names.btdx"), Fixture::Build(archive).Bytes);
-    TFileDataArray files(folder.Units());
+    TFileDataArray files(folding.Table());
     ReadArchiveIndex(temp.Path("names.btdx"), files, ~0ull);
     return files;
 }
 
 // The places whose lowered name contains the lowered search text.
-TFilterList Defined(const std::vector<QString>& loweredNames, const QString& search, const TCaseFolder& folder) {
-    const QString needle = folder.Lower(search);
+TFilterList Defined(const std::vector<QString>& loweredNames, const QString& search, const TCaseFolding& folding) {
+    const QString needle = folding.Lower(search);
     TFilterList places;
     for (std::size_t i = 0; i < loweredNames.size(); ++i)
         if (needle.isEmpty() || loweredNames[i].contains(needle))
@@ -80,36 +80,36 @@ TFilterList Defined(const std::vector<QString>& loweredNames, const QString& sea
 }
 
 TEST(SystemLocaleFilter, AgreesWithLoweringEveryWholeName) {
-    const TCaseFolder folder(QLocale::system());
+    const TCaseFolding folding(QLocale::system());
     SCOPED_TRACE(QLocale::system().name().toStdString());
     TRandomText random(20261216);
     QStringList names;
     // Enough text for many stretches of the scan, so that names straddle where one would end.
     for (int i = 0; i < 12000; ++i)
         names << random.Name();
-    const TFileDataArray files = ReaderLoaded(names, folder);
+    const TFileDataArray files = ReaderLoaded(names, folding);
     ASSERT_EQ(files.Count(), static_cast<std::size_t>(names.size()));
     std::vector<QString> lowered;
     for (const QString& name : names)
-        lowered.push_back(folder.Lower(name));
+        lowered.push_back(folding.Lower(name));
 
     std::size_t kept = 0;
     for (int round = 0; round < 150; ++round) {
         // A whole filter, then keystrokes that add a character at either end or take one away.
         QString text = random.Search(names);
-        TFilterList view = FilterEntries(files, text, folder);
-        ASSERT_EQ(view, Defined(lowered, text, folder)) << text.toStdString();
+        TFilterList view = FilterEntries(files, text, folding);
+        ASSERT_EQ(view, Defined(lowered, text, folding)) << text.toStdString();
         kept += view.size();
         for (int keystroke = 0; keystroke < 5; ++keystroke) {
             const QString before = text;
             const unsigned edit = random.Below(4);
             const QString added = random.Character(random.Below(2));
             text = edit == 0 ? added + text : edit == 3 && !text.isEmpty() ? text.chopped(1) : text + added;
-            if (CanNarrow(text, before, folder))
-                NarrowEntries(files, text, folder, view);
+            if (CanNarrow(text, before, folding))
+                NarrowEntries(files, text, folding, view);
             else
-                view = FilterEntries(files, text, folder, std::move(view));
-            ASSERT_EQ(view, Defined(lowered, text, folder)) << before.toStdString() << " -> " << text.toStdString();
+                view = FilterEntries(files, text, folding, std::move(view));
+            ASSERT_EQ(view, Defined(lowered, text, folding)) << before.toStdString() << " -> " << text.toStdString();
         }
     }
     EXPECT_GT(kept, 100000u); // the searches find names, not only miss them

@@ -1,4 +1,4 @@
-#include "TUnitLowering.h"
+#include "TLoweringTable.h"
 
 #include <QString>
 
@@ -36,24 +36,24 @@ bool LinesUp(const QString& text, const QString& lowered) {
 
 } // namespace
 
-TUnitLowering::TUnitLowering(const QLocale& locale) : FLower(std::make_unique<std::array<char16_t, 0x10000>>()) {
+TLoweringTable::TLoweringTable(const QLocale& locale) : FLower(std::make_unique<std::array<char16_t, 0x10000>>()) {
     for (std::size_t unit = 0; unit < FLower->size(); ++unit)
         (*FLower)[unit] = static_cast<char16_t>(unit);
     for (std::size_t first = 0; first < FLower->size(); first += ChunkUnits)
         if (!IsSurrogate(first))
             Learn(locale, static_cast<char16_t>(first), ChunkUnits);
     for (char16_t unit = 0; unit < 0x80; ++unit)
-        if (!IsPlain(unit))
-            FAsciiNotPlain.push_back(static_cast<char>(unit));
+        if (!IsSimple(unit))
+            FAsciiNotSimple.push_back(static_cast<char>(unit));
     for (std::size_t unit = 0; unit < FLower->size(); ++unit)
-        if (IsPlain(static_cast<char16_t>(unit)) && (*FLower)[unit] != unit)
+        if (IsSimple(static_cast<char16_t>(unit)) && (*FLower)[unit] != unit)
             FRaised.emplace_back((*FLower)[unit], static_cast<char16_t>(unit));
     std::sort(FRaised.begin(), FRaised.end());
 }
 
 // Learns the units [first, first + count): first what each lowers to alone, then, for those that
 // lower to one unit, whether they still do so between neighbours that the locale's rules look at.
-void TUnitLowering::Learn(const QLocale& locale, char16_t first, std::size_t count) {
+void TLoweringTable::Learn(const QLocale& locale, char16_t first, std::size_t count) {
     std::vector<char16_t> units(count);
     std::iota(units.begin(), units.end(), first);
     std::vector<char16_t> oneToOne;
@@ -63,8 +63,8 @@ void TUnitLowering::Learn(const QLocale& locale, char16_t first, std::size_t cou
 
 // Lowers each unit alone, with a space after, all at once; where some unit changes the length,
 // each half on its own. Appends to oneToOne the units that lower to one unit.
-void TUnitLowering::LowerAlone(const QLocale& locale, std::span<const char16_t> units,
-                               std::vector<char16_t>& oneToOne) {
+void TLoweringTable::LowerAlone(const QLocale& locale, std::span<const char16_t> units,
+                                std::vector<char16_t>& oneToOne) {
     const auto count = static_cast<qsizetype>(units.size());
     QString alone(2 * count, Qt::Uninitialized);
     for (qsizetype i = 0; i < count; ++i) {
@@ -87,7 +87,7 @@ void TUnitLowering::LowerAlone(const QLocale& locale, std::span<const char16_t> 
 // space after, all at once, and compares with what the text must lower to if the neighbours change
 // nothing of the unit's lowering and it changes nothing of theirs: a unit whose lowering differs
 // is not plain. Where some unit changes the length, each half is probed on its own.
-void TUnitLowering::Probe(const QLocale& locale, std::span<const char16_t> units) {
+void TLoweringTable::Probe(const QLocale& locale, std::span<const char16_t> units) {
     const QString before = locale.toLower(QString(QChar(CapitalI)));
     const QString after = locale.toLower(QString(QChar(CombiningDot)));
     constexpr qsizetype ProbeLength = 4;
@@ -107,32 +107,32 @@ void TUnitLowering::Probe(const QLocale& locale, std::span<const char16_t> units
     const QString lowered = locale.toLower(probes);
     if (lowered.size() == expectations.size()) {
         for (qsizetype k = 0; k < count; ++k)
-            SetPlain(units[static_cast<std::size_t>(k)],
-                     QStringView(lowered).mid(k * expectedLength, expectedLength) ==
-                         QStringView(expectations).mid(k * expectedLength, expectedLength));
+            SetSimple(units[static_cast<std::size_t>(k)],
+                      QStringView(lowered).mid(k * expectedLength, expectedLength) ==
+                          QStringView(expectations).mid(k * expectedLength, expectedLength));
     } else if (units.size() == 1) {
-        SetPlain(units[0], false);
+        SetSimple(units[0], false);
     } else {
         Probe(locale, units.first(units.size() / 2));
         Probe(locale, units.subspan(units.size() / 2));
     }
 }
 
-void TUnitLowering::SetPlain(char16_t unit, bool plain) noexcept {
+void TLoweringTable::SetSimple(char16_t unit, bool plain) noexcept {
     const std::uint64_t bit = std::uint64_t{1} << (unit % 64);
-    FPlain[unit / 64] = plain ? FPlain[unit / 64] | bit : FPlain[unit / 64] & ~bit;
+    FSimple[unit / 64] = plain ? FSimple[unit / 64] | bit : FSimple[unit / 64] & ~bit;
 }
 
-bool TUnitLowering::IsPlain(QStringView text) const noexcept {
+bool TLoweringTable::IsSimple(QStringView text) const noexcept {
     for (const QChar unit : text)
-        if (!IsPlain(unit.unicode()))
+        if (!IsSimple(unit.unicode()))
             return false;
     return true;
 }
 
-std::vector<char16_t> TUnitLowering::PlainUnitsLoweringTo(char16_t lowered) const {
+std::vector<char16_t> TLoweringTable::SimpleUnitsLoweringTo(char16_t lowered) const {
     std::vector<char16_t> units;
-    if (IsPlain(lowered) && Lower(lowered) == lowered)
+    if (IsSimple(lowered) && Lower(lowered) == lowered)
         units.push_back(lowered);
     const auto [first, last] = std::equal_range(FRaised.begin(), FRaised.end(), lowered, TRaisedOrder());
     for (auto raised = first; raised != last; ++raised)

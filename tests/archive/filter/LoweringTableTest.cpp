@@ -1,4 +1,4 @@
-#include "TCaseFolder.h"
+#include "TCaseFolding.h"
 #include "TNameStore.h"
 
 #include <QLocale>
@@ -17,14 +17,14 @@ QString Units(std::initializer_list<char16_t> units) {
 
 // What the table learned is what the locale does: a plain unit lowers to its table's unit alone
 // and between the neighbours that lowering rules look at, and leaves them as they are.
-TEST(UnitLowering, PlainUnitsLowerAsTheLocaleLowersThemInAnyNeighbourhood) {
+TEST(LoweringTable, SimpleUnitsLowerAsTheLocaleLowersThemInAnyNeighbourhood) {
     for (const QLocale& locale : {English, Turkish, Lithuanian, Greek, QLocale(QLocale::Azerbaijani), QLocale::c()}) {
         SCOPED_TRACE(locale.name().toStdString());
-        const TUnitLowering table(locale);
+        const TLoweringTable table(locale);
         int plain = 0;
         for (std::uint32_t code = 0; code < 0x10000; ++code) {
             const auto unit = static_cast<char16_t>(code);
-            if (!table.IsPlain(unit))
+            if (!table.IsSimple(unit))
                 continue;
             ++plain;
             const QString lowered(QChar(table.Lower(unit)));
@@ -41,12 +41,12 @@ TEST(UnitLowering, PlainUnitsLowerAsTheLocaleLowersThemInAnyNeighbourhood) {
     }
 }
 
-TEST(UnitLowering, KnowsTheUnitsThatAreNotPlain) {
+TEST(LoweringTable, KnowsTheUnitsThatAreNotSimple) {
     struct Case {
         const char* Label;
         const QLocale& Locale;
         char16_t Unit;
-        bool Plain;
+        bool Simple;
         char16_t Lowered; // where plain
     };
     const Case cases[] = {
@@ -71,23 +71,27 @@ TEST(UnitLowering, KnowsTheUnitsThatAreNotPlain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        const TUnitLowering table(c.Locale);
-        EXPECT_EQ(table.IsPlain(c.Unit), c.Plain);
-        if (c.Plain) {
+        const TLoweringTable table(c.Locale);
+        EXPECT_EQ(table.IsSimple(c.Unit), c.Simple);
+        if (c.Simple) {
             EXPECT_EQ(table.Lower(c.Unit), c.Lowered);
         }
     }
-    EXPECT_TRUE(TUnitLowering(English).AsciiNotPlain().empty());
-    EXPECT_EQ(TUnitLowering(Turkish).AsciiNotPlain(), std::vector<char>{'I'});
-    EXPECT_EQ(TUnitLowering(Lithuanian).AsciiNotPlain(), (std::vector<char>{'I', 'J'}));
+    EXPECT_TRUE(TLoweringTable(English).AsciiNotSimple().empty());
+    const auto asciiNotSimple = [](const QLocale& locale) {
+        const TLoweringTable table(locale);
+        return std::vector<char>(table.AsciiNotSimple().begin(), table.AsciiNotSimple().end());
+    };
+    EXPECT_EQ(asciiNotSimple(Turkish), std::vector<char>{'I'});
+    EXPECT_EQ(asciiNotSimple(Lithuanian), (std::vector<char>{'I', 'J'}));
 }
 
-TEST(UnitLowering, NamesArePlainWhenEveryUnitIs) {
+TEST(LoweringTable, NamesAreSimpleWhenEveryUnitIs) {
     struct Case {
         const char* Label;
         const QLocale& Locale;
         const char16_t* Name;
-        bool Plain;
+        bool Simple;
     };
     const Case cases[] = {
         {"ascii", English, u"Models\\Armor.obj", true},
@@ -104,13 +108,13 @@ TEST(UnitLowering, NamesArePlainWhenEveryUnitIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        const TCaseFolder folder(c.Locale);
-        TNameStore classified(folder.Units());
+        const TCaseFolding folding(c.Locale);
+        TNameStore classified(folding.Table());
         TNameStore unclassified;
         const QByteArray bytes = QString::fromUtf16(c.Name).toUtf8();
         const auto count = static_cast<std::uint16_t>(bytes.size());
-        EXPECT_EQ(classified.Append(bytes.constData(), count).Plain, c.Plain);
-        EXPECT_FALSE(unclassified.Append(bytes.constData(), count).Plain);
+        EXPECT_EQ(classified.Append(bytes.constData(), count).Simple, c.Simple);
+        EXPECT_FALSE(unclassified.Append(bytes.constData(), count).Simple);
     }
 }
 
