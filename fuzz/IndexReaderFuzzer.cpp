@@ -4,7 +4,7 @@
 #include "FieldMutator.h"
 #include "IndexReader.h"
 #include "MemoryFile.h"
-#include "NameFilter.h"
+#include "TNameFilter.h"
 
 #include <QLocale>
 #include <vector>
@@ -54,12 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static MemoryFile file;
     static const TCaseFolding folding(QLocale::c());
     file.Hold(data, size);
-    TFileDataArray files(folding.Table()); // the filter's scan, not only the locale, sees the names
+    TNameFilter filter(folding);
+    TFileDataArray files(filter.Classifier()); // the filter's scan, not only the locale, sees the names
     try {
         ReadArchiveIndex(file.Path(), files, MemoryBudget);
     } catch (const Exception&) {
     }
+    TFilterList view;
     for (const char* search : {"", "a", "ES\\"})
-        (void)FilterEntries(files, QString::fromLatin1(search), folding);
+        filter.Apply(files, QString::fromLatin1(search), view);
     return 0;
 }

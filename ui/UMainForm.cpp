@@ -7,7 +7,6 @@
 #include "Extraction.h"
 #include "HexText.h"
 #include "IndexReader.h"
-#include "NameFilter.h"
 #include "SaveAsName.h"
 #include "SystemPath.h"
 #include "TImageList.h"
@@ -93,7 +92,7 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormCreate(QObject*) {
-    FCaseFolding.emplace(QLocale::system());
+    FFilter.emplace(TCaseFolding(QLocale::system()));
     FFilterList.clear();
 }
 
@@ -114,33 +113,24 @@ void TMainForm::OpenFile(const QString& AFileName) {
     ApplyFilter();
 }
 
-// The view refers into the entries, so it goes first, and with it what it was filtered for. The
-// list keeps its row count (and with it the selected row) until ApplyFilter gives it the new one:
-// nothing can draw the list in between.
+// The view refers into the entries, so it goes first, and the filter forgets it. The list keeps its
+// row count (and with it the selected row) until ApplyFilter gives it the new one: nothing can draw
+// the list in between.
 void TMainForm::ReleaseEntries() {
     TFilterList().swap(FFilterList);
-    FFilteredFor.reset();
-    FFiles = TFileDataArray(FCaseFolding->Table()); // names classified for the filter as they are read
+    FFilter->Forget();
+    FFiles = TFileDataArray(FFilter->Classifier()); // names classified for the filter as they are read
 }
 
 void TMainForm::ApplyFilter() {
     const QString searchText = edSearch->text();
-    // Where every name the new text finds is in the view already, only the view is searched.
-    const bool narrowing = FFilteredFor && CanNarrow(searchText, *FFilteredFor, *FCaseFolding);
-    FFilteredFor.reset(); // until the view is whole again
     try {
-        if (narrowing) {
-            NarrowEntries(FFiles, searchText, *FCaseFolding, FFilterList);
-        } else {
-            FFilterList = FilterEntries(FFiles, searchText, *FCaseFolding, std::move(FFilterList));
-        }
+        FFilter->Apply(FFiles, searchText, FFilterList);
     } catch (...) {
-        TFilterList().swap(FFilterList);
-        lvFiles->SetItemsCount(0); // no view: no row may ask for an entry
+        lvFiles->SetItemsCount(0); // the filter left no view: no row may ask for an entry
         throw;
     }
-    FFilteredFor = searchText;
-    lvFiles->SetItemsCount(static_cast<int>(FFilterList.size()));
+    lvFiles->SetItemsCount(static_cast<int>(FFilterList.size())); // the row count, and a repaint
 }
 
 TFileData TMainForm::EntryAtRow(int Index) const {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TCaseFolding.h"
 #include "TFileData.h"
+#include "TNameFilter.h"
 
 #include <QWidget>
 #include <memory>
@@ -68,10 +68,8 @@ private:
     TFileDataArray FFiles;
     QString FFileName;
     TFilterList FFilterList;
-    // The search text FFilterList holds the matches of; none after an open, or after a filter that
-    // failed.
-    std::optional<QString> FFilteredFor;
 
-    std::optional<TCaseFolding> FCaseFolding; // the locale's lowering, fixed at start-up
+    std::optional<TNameFilter> FFilter; // by the locale at start-up
+
     QString FLastSaveFolder;
 };

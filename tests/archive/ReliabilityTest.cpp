@@ -6,8 +6,8 @@
 #include "IndexReader.h"
 #include "LoadedIndex.h"
 #include "Messages.h"
-#include "NameFilter.h"
 #include "QtPrinters.h"
+#include "TNameFilter.h"
 #include "TempFiles.h"
 
 #include <QDir>
@@ -264,11 +264,15 @@ LimitedOutcome LoadConfined(const QString& path, std::size_t entries, const std:
             ::_exit(static_cast<int>(LimitedOutcome::NotConfined));
         LimitedOutcome outcome = LimitedOutcome::Listed;
         try {
-            const TCaseFolding folder(QLocale::c());
-            TFileDataArray files(folder.Table());
+            TNameFilter filter(TCaseFolding(QLocale::c()));
+            TFileDataArray files(filter.Classifier());
             ReadArchiveIndex(path, files);
-            if (files.Count() != entries || FilterEntries(files, {}, folder).size() != entries ||
-                FilterEntries(files, "9", folder).empty())
+            TFilterList every;
+            TFilterList nines;
+            filter.Apply(files, {}, every);
+            filter.Forget();
+            filter.Apply(files, "9", nines);
+            if (files.Count() != entries || every.size() != entries || nines.empty())
                 outcome = LimitedOutcome::WrongCount;
         } catch (const Exception& e) {
             outcome = e.what() == Messages::OutOfMemory ? LimitedOutcome::OutOfMemory : LimitedOutcome::OtherMessage;

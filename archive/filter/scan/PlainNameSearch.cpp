@@ -32,11 +32,6 @@ constexpr std::uint64_t LongestGap = 64;
 // one are checked.
 constexpr std::uint64_t GrowthUnits = 2048;
 constexpr std::size_t ReadAheadUnits = 2 * GrowthUnits;
-// A view that holds at least this share of the entries is narrowed by filtering them all: a
-// narrowing asks for each name of the view where it lies, a whole filter reads straight through,
-// and at a million names the two cost the same between a seventh and a fourteenth.
-constexpr std::size_t DenseShare = 16;
-
 // One bit a unit of a stretch, sixteen to an element, read 64 at a time.
 struct TMarks {
     std::array<std::uint16_t, StepsPerStretch + 4> Steps;
@@ -112,12 +107,12 @@ struct TPlainNameSearch::TStretch {
     }
 };
 
-TPlainNameSearch::TPlainNameSearch(QStringView foldedNeedle, const TLoweringTable& lowering, TVectorWidth width)
+TPlainNameSearch::TPlainNameSearch(QStringView foldedNeedle, const TLoweringTable& lowering, TScanPath path)
     : FNeedle(reinterpret_cast<const char16_t*>(foldedNeedle.data())),
       FLength(static_cast<std::size_t>(foldedNeedle.size())), FLower(lowering.Data()),
-      FMarker(std::u16string_view(FNeedle, FLength), lowering, width) {
+      FMarker(std::u16string_view(FNeedle, FLength), lowering, path) {
 #if defined(__SSE2__)
-    if (!FMarker.MarksAreMatches())
+    if (!FMarker.MarksAreMatches() && path != TScanPath::Portable)
         PairUnits(lowering);
 #endif
 }
@@ -230,12 +225,6 @@ void TPlainNameSearch::Filter(const TFileDataArray& files, TFilterList& view, co
 }
 
 void TPlainNameSearch::Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
-    // A view of most entries gives the rows of a whole filter, and a whole filter finds them
-    // faster, reading where the names lie and their text straight through.
-    if (view.size() >= files.Count() / DenseShare) {
-        Filter(files, view, byLocale);
-        return;
-    }
     // The entries are asked for a little ahead, and their names' text when the entry has come: the
     // places of a view that holds few of them hide from the processor where either lies.
     constexpr std::size_t EntryAhead = 48;

@@ -15,9 +15,9 @@
 // Built once per search text, then asked about a view of entries.
 class TPlainNameSearch {
 public:
-    // foldedNeedle must not be empty; it and lowering must outlive the search. The marking pass
-    // runs in vectors of the width given.
-    TPlainNameSearch(QStringView foldedNeedle, const TLoweringTable& lowering, TVectorWidth width = WidestVectors());
+    // foldedNeedle must not be empty; it and lowering must outlive the search, which runs on the
+    // path given.
+    TPlainNameSearch(QStringView foldedNeedle, const TLoweringTable& lowering, TScanPath path);
 
     // Asks about the entry at a place whose name is not plain: whether the locale's lowering of
     // the whole name contains the needle.
@@ -33,8 +33,7 @@ public:
     // needle is in view. The names of neighbouring places lie one after the other in the store's
     // text (as the index reader leaves them), so a stretch of that text is marked once for all the
     // names in it; each place is read once, and no unit of text is marked twice but where two
-    // markings meet. A view of a sixteenth of the entries or more is refiltered whole, which reads
-    // the text straight through. Either way the work is never more than a whole filter's.
+    // markings meet.
     void Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const;
 
 private:

@@ -9,14 +9,6 @@
 #include <utility>
 #include <vector>
 
-TVectorWidth WidestVectors() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx2"))
-        return TVectorWidth::Bits256;
-#endif
-    return TVectorWidth::Bits128;
-}
-
 namespace {
 
 // What comparing a class costs the marking loop, which compares every anchor the way the dearest
@@ -105,8 +97,8 @@ TAnchorOffsets ChooseAnchors(std::u16string_view foldedNeedle, const TLoweringTa
 
 } // namespace
 
-TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TVectorWidth width)
-    : FLower(lowering.Data()), FWidth(width) {
+TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path)
+    : FLower(lowering.Data()), FPath(path) {
     const TAnchorOffsets chosen = ChooseAnchors(foldedNeedle, lowering);
     const int count = chosen.Count();
     FMarksAreMatches = static_cast<std::size_t>(count) == foldedNeedle.size();
@@ -141,9 +133,9 @@ TStartMarker::TStartMarker(std::u16string_view foldedNeedle, const TLoweringTabl
 void TStartMarker::Mark(const char16_t* text, std::size_t readable, std::size_t fromStep, std::size_t toStep,
                         std::uint16_t* steps) const noexcept {
     std::size_t step = fromStep;
-    if (FInVectors) {
+    if (FInVectors && FPath != TScanPath::Portable) {
 #if defined(__x86_64__) || defined(__i386__)
-        if (FWidth == TVectorWidth::Bits256)
+        if (FPath == TScanPath::Avx2)
             step = MarkSteps256({text, step, toStep, readable, steps}, FAnchors);
 #endif
 #if defined(__SSE2__)

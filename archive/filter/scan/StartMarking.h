@@ -1,20 +1,12 @@
 #pragma once
 
+#include "ScanPath.h"
 #include "StepMarking.h"
 #include "TLoweringTable.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-// How wide the vectors of the marking pass are.
-enum class TVectorWidth {
-    Bits128, // SSE2, which every x86-64 processor has (elsewhere, no vectors: unit by unit)
-    Bits256, // AVX2
-};
-
-// The widest vectors the processor running the program has.
-TVectorWidth WidestVectors() noexcept;
 
 // The first pass of a search over names' text: marks, one bit a unit, where a needle may start,
 // judged by its anchors: up to three of its units, those cheapest to compare and spread over it
@@ -24,7 +16,7 @@ TVectorWidth WidestVectors() noexcept;
 class TStartMarker {
 public:
     // foldedNeedle must not be empty; lowering must outlive the marker.
-    TStartMarker(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TVectorWidth width);
+    TStartMarker(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path);
 
     // Whether no plain unit lowers to some anchor: then no plain name can hold the needle.
     bool MissesEverySimpleName() const noexcept { return FMissesEverySimpleName; }
@@ -44,7 +36,7 @@ private:
     TMarkAnchors FAnchors;
     char16_t FLowered[TMarkAnchors::Most] = {}; // the needle's unit at each anchor
     const char16_t* FLower;                     // the lowering's table
-    TVectorWidth FWidth;
+    TScanPath FPath;
     bool FInVectors = false; // every anchor's class has few enough pairs to be compared in vectors
     bool FMissesEverySimpleName = false;
     bool FMarksAreMatches = false;

@@ -1,12 +1,12 @@
-#include "NameFilter.h"
 #include "ArchiveWriter.h"
 #include "IndexReader.h"
 #include "QtPrinters.h"
+#include "ReferenceFilter.h"
+#include "TNameFilter.h"
 #include "TempFiles.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
-#include <optional>
 #include <random>
 
 namespace {
@@ -21,8 +21,9 @@ void Append(TFileDataArray& files, std::size_t place, const QByteArray& name) {
 
 // Entries whose names lie apart: stored last to first, so that no name follows the one before it.
 // Classified by units, where given, as the main window classifies what it reads.
-TFileDataArray Entries(std::initializer_list<const char16_t*> names, std::shared_ptr<const TLoweringTable> units = {}) {
-    TFileDataArray files(std::move(units));
+TFileDataArray Entries(std::initializer_list<const char16_t*> names,
+                       std::shared_ptr<const TNameClassifier> classifier = {}) {
+    TFileDataArray files(std::move(classifier));
     files.Resize(names.size());
     for (std::size_t i = names.size(); i-- > 0;)
         Append(files, i, Utf8(names.begin()[i]));
@@ -46,11 +47,7 @@ QStringList Names(const TFileDataArray& files, const TFilterList& view) {
 
 // The names whose lowering contains the lowered search text: what every road must give.
 QStringList Defined(const TFileDataArray& files, const QString& search, const TCaseFolding& folding) {
-    QStringList names;
-    for (const TFileData& entry : files)
-        if (search.isEmpty() || folding.Lower(NameOf(files, entry)).contains(folding.Lower(search)))
-            names << NameOf(files, entry);
-    return names;
+    return Names(files, ReferenceView(files, search, folding));
 }
 
 // Entries as the index reader leaves them for the main window: their names back to back in the store's
@@ -66,8 +63,15 @@ TFileDataArray ReaderLoaded(const std::vector<QByteArray>& names, const TCaseFol
     return files;
 }
 
+// The view a new filter makes: from every entry.
+TFilterList View(const TFileDataArray& files, const QString& search, const TCaseFolding& folding) {
+    TFilterList view;
+    TNameFilter(folding).Apply(files, search, view);
+    return view;
+}
+
 QStringList Kept(const TFileDataArray& files, const QString& search, const TCaseFolding& folding) {
-    return Names(files, FilterEntries(files, search, folding));
+    return Names(files, View(files, search, folding));
 }
 
 const QLocale English(QLocale::English, QLocale::UnitedStates);
@@ -223,16 +227,17 @@ TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
             Append(files, i, QByteArray(c.Length, i + 300 < c.Count ? 'x' : 'y'));
         ASSERT_NE(files[0].FileName.Start >> 24, files[c.Count - 300].FileName.Start >> 24);
         ASSERT_EQ(files[c.Count - 301].FileName.Start >> 24, files[0].FileName.Start >> 24);
-        const TFilterList places = FilterEntries(files, "YY", folding);
+        const TFilterList places = View(files, "YY", folding);
         ASSERT_EQ(places.size(), 300u);
         EXPECT_EQ(places.front(), c.Count - 300);
-        EXPECT_EQ(FilterEntries(files, "xy", folding).size(), 0u);
-        EXPECT_EQ(FilterEntries(files, "X", folding).size(), c.Count - 300);
+        EXPECT_EQ(View(files, "xy", folding).size(), 0u);
+        EXPECT_EQ(View(files, "X", folding).size(), c.Count - 300);
     }
 }
 
-// Typing on: each text is filtered by narrowing the view of the text before it wherever that is
-// allowed, and must give exactly the rows of a filter over every entry and of lowering every name.
+// Typing on: one filter takes text after text, narrowing the view of the text before wherever that
+// is allowed, however small the view (so that small fixtures narrow too), and must give exactly the
+// rows of a filter over every entry and of lowering every name.
 TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
     const auto names = {
         u"Models\\Armor.obj", u"ΟΣ.txt", u"ΟΣΑ.txt", u"θέσεις\\οσα", u"dir\\İstanbul", u"DIR\\Izmir", u"dır\\ılık",
@@ -257,25 +262,25 @@ TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         const TCaseFolding folding(c.Locale);
-        const TFileDataArray files = Entries(names, folding.Table());
-        TFilterList view;
-        std::optional<QString> viewText;
-        for (const QString& text : c.Typed) {
-            SCOPED_TRACE(text.toStdString());
-            if (viewText && CanNarrow(text, *viewText, folding))
-                NarrowEntries(files, text, folding, view);
-            else
-                view = FilterEntries(files, text, folding);
-            viewText = text;
-            EXPECT_EQ(Names(files, view), Names(files, FilterEntries(files, text, folding)));
-            EXPECT_EQ(Names(files, view), Defined(files, text, folding));
+        for (const bool classified : {true, false}) {
+            SCOPED_TRACE(classified ? "scanned" : "by the locale");
+            const TFileDataArray files = Entries(names, classified ? folding.Table() : nullptr);
+            TNameFilter filter(folding, {.DenseShare = 0});
+            TFilterList view;
+            for (const QString& text : c.Typed) {
+                SCOPED_TRACE(text.toStdString());
+                filter.Apply(files, text, view);
+                EXPECT_EQ(Names(files, view), Names(files, View(files, text, folding)));
+                EXPECT_EQ(Names(files, view), Defined(files, text, folding));
+            }
         }
     }
-    // The case is the one meant: the locale lowers a final sigma, so "ΟΣΑ" may not narrow "ΟΣ".
+    // The case is the one meant: the locale lowers a final sigma, so the view of "ΟΣ" holds names
+    // that "ΟΣΑ" does not find and may not be narrowed to it, while "Ο"'s may be narrowed to "ΟΣ".
     const TCaseFolding greekFolding(Greek);
     EXPECT_EQ(greekFolding.Lower("ΟΣ"), QStringView(u"ος"));
-    EXPECT_FALSE(CanNarrow("ΟΣΑ", "ΟΣ", greekFolding));
-    EXPECT_TRUE(CanNarrow("ΟΣ", "Ο", greekFolding));
+    EXPECT_FALSE(greekFolding.Lower("ΟΣΑ").contains(greekFolding.Lower("ΟΣ")));
+    EXPECT_TRUE(greekFolding.Lower("ΟΣ").contains(greekFolding.Lower("Ο")));
 }
 
 } // namespace

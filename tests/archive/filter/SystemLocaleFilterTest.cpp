@@ -5,7 +5,8 @@
 // lowering every whole name.
 #include "ArchiveWriter.h"
 #include "IndexReader.h"
-#include "NameFilter.h"
+#include "ReferenceFilter.h"
+#include "TNameFilter.h"
 #include "TempFiles.h"
 
 #include <QLocale>
@@ -69,16 +70,6 @@ TFileDataArray ReaderLoaded(const QStringList& names, const TCaseFolding& foldin
     return files;
 }
 
-// The places whose lowered name contains the lowered search text.
-TFilterList Defined(const std::vector<QString>& loweredNames, const QString& search, const TCaseFolding& folding) {
-    const QString needle = folding.Lower(search);
-    TFilterList places;
-    for (std::size_t i = 0; i < loweredNames.size(); ++i)
-        if (needle.isEmpty() || loweredNames[i].contains(needle))
-            places.push_back(static_cast<PFileData>(i));
-    return places;
-}
-
 TEST(SystemLocaleFilter, AgreesWithLoweringEveryWholeName) {
     const TCaseFolding folding(QLocale::system());
     SCOPED_TRACE(QLocale::system().name().toStdString());
@@ -89,27 +80,26 @@ TEST(SystemLocaleFilter, AgreesWithLoweringEveryWholeName) {
         names << random.Name();
     const TFileDataArray files = ReaderLoaded(names, folding);
     ASSERT_EQ(files.Count(), static_cast<std::size_t>(names.size()));
-    std::vector<QString> lowered;
-    for (const QString& name : names)
-        lowered.push_back(folding.Lower(name));
 
+    // Every view that may be narrowed is, however many entries it holds.
+    TNameFilter filter(folding, {.DenseShare = 0});
+    TFilterList view;
     std::size_t kept = 0;
     for (int round = 0; round < 150; ++round) {
         // A whole filter, then keystrokes that add a character at either end or take one away.
         QString text = random.Search(names);
-        TFilterList view = FilterEntries(files, text, folding);
-        ASSERT_EQ(view, Defined(lowered, text, folding)) << text.toStdString();
+        filter.Forget();
+        filter.Apply(files, text, view);
+        ASSERT_EQ(view, ReferenceView(files, text, folding)) << text.toStdString();
         kept += view.size();
         for (int keystroke = 0; keystroke < 5; ++keystroke) {
             const QString before = text;
             const unsigned edit = random.Below(4);
             const QString added = random.Character(random.Below(2));
             text = edit == 0 ? added + text : edit == 3 && !text.isEmpty() ? text.chopped(1) : text + added;
-            if (CanNarrow(text, before, folding))
-                NarrowEntries(files, text, folding, view);
-            else
-                view = FilterEntries(files, text, folding, std::move(view));
-            ASSERT_EQ(view, Defined(lowered, text, folding)) << before.toStdString() << " -> " << text.toStdString();
+            filter.Apply(files, text, view);
+            ASSERT_EQ(view, ReferenceView(files, text, folding))
+                << before.toStdString() << " -> " << text.toStdString();
         }
     }
     EXPECT_GT(kept, 100000u); // the searches find names, not only miss them

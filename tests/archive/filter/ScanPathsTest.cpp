@@ -1,7 +1,8 @@
-// The scan of plain names at every vector width this processor has, against lowering each whole
+// The filter's scan on every path this processor has, against the reference, lowering each whole
 // name with the locale: names long and short, lying one after the other in the store's text as
 // the index reader leaves them, so that they straddle the steps and stretches of the scan.
-#include "PlainNameSearch.h"
+#include "ReferenceFilter.h"
+#include "TNameFilter.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -43,16 +44,9 @@ QString RandomSearch(std::mt19937& random, const QStringList& names) {
     return random() % 3 == 0 ? search.toUpper() : search;
 }
 
-std::vector<TVectorWidth> WidthsOfThisProcessor() {
-    std::vector<TVectorWidth> widths{TVectorWidth::Bits128};
-    if (WidestVectors() == TVectorWidth::Bits256)
-        widths.push_back(TVectorWidth::Bits256);
-    return widths;
-}
-
 // Entries of the names given, in order, their names lying one after the other in the store's text.
-TFileDataArray FilesNamed(const QStringList& names, std::shared_ptr<const TLoweringTable> lowering) {
-    TFileDataArray files(std::move(lowering));
+TFileDataArray FilesNamed(const QStringList& names, std::shared_ptr<const TNameClassifier> classifier) {
+    TFileDataArray files(std::move(classifier));
     files.Resize(static_cast<std::size_t>(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QByteArray utf8 = names[i].toUtf8();
@@ -62,46 +56,40 @@ TFileDataArray FilesNamed(const QStringList& names, std::shared_ptr<const TLower
     return files;
 }
 
-// The places of the names, already lowered, that hold the text.
-TFilterList PlacesHolding(const QStringList& lowered, const QString& text) {
-    TFilterList places;
-    for (qsizetype i = 0; i < lowered.size(); ++i)
-        if (lowered[i].contains(text))
-            places.push_back(static_cast<PFileData>(i));
-    return places;
+// The view that a filter on path makes of files for text, from every entry.
+TFilterList View(const TFileDataArray& files, const QString& text, const TCaseFolding& folding, TScanPath path) {
+    TFilterList view;
+    TNameFilter(folding, {.Path = path}).Apply(files, text, view);
+    return view;
 }
 
-TEST(PlainNameSearch, KeepsTheNamesWhoseLoweringHoldsTheTextAtEveryVectorWidth) {
+TEST(ScanPaths, KeepTheNamesWhoseLoweringHoldsTheText) {
     for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Turkish),
                                   QLocale(QLocale::Greek), QLocale::c()}) {
-        const auto lowering = std::make_shared<const TLoweringTable>(locale);
+        const TCaseFolding folding(locale);
         std::mt19937 random(20261216);
         QStringList names;
         for (int i = 0; i < 3000; ++i)
             names << RandomName(random);
-        const TFileDataArray files = FilesNamed(names, lowering);
-        QStringList lowered;
-        for (const QString& name : names)
-            lowered << locale.toLower(name);
-        QString needle; // what a name that is not plain is asked about
-        const auto byLocale = [&](PFileData place) { return lowered[static_cast<qsizetype>(place)].contains(needle); };
+        const TFileDataArray files = FilesNamed(names, folding.Table());
         std::size_t found = 0;
         for (int round = 0; round < 60; ++round) {
-            const QString search = locale.toLower(RandomSearch(random, names));
+            const QString search = RandomSearch(random, names);
             // A text one letter longer, for narrowing what the first left.
-            const QString longer = locale.toLower(search + Alphabet[static_cast<qsizetype>(random() % 6)]);
-            ASSERT_TRUE(longer.contains(search));
-            for (const TVectorWidth width : WidthsOfThisProcessor()) {
-                SCOPED_TRACE((locale.name() + " / " + search).toStdString() +
-                             (width == TVectorWidth::Bits256 ? " / 256 bits" : " / 128 bits"));
+            const QString longer = search + Alphabet[static_cast<qsizetype>(random() % 6)];
+            ASSERT_TRUE(folding.Lower(longer).contains(folding.Lower(search)));
+            const TFilterList expected = ReferenceView(files, search, folding);
+            const TFilterList expectedLonger = ReferenceView(files, longer, folding);
+            for (const TScanPath path : ScanPathsOfThisMachine()) {
+                SCOPED_TRACE((locale.name() + " / " + search).toStdString() + " / " + ScanPathName(path));
+                // Every view that may be narrowed is, however many entries it holds.
+                TNameFilter filter(folding, {.Path = path, .DenseShare = 0});
                 TFilterList view;
-                needle = search;
-                TPlainNameSearch(search, *lowering, width).Filter(files, view, byLocale);
-                ASSERT_EQ(view, PlacesHolding(lowered, search));
+                filter.Apply(files, search, view);
+                ASSERT_EQ(view, expected);
                 found += view.size();
-                needle = longer;
-                TPlainNameSearch(longer, *lowering, width).Narrow(files, view, byLocale);
-                ASSERT_EQ(view, PlacesHolding(lowered, longer)) << longer.toStdString();
+                filter.Apply(files, longer, view);
+                ASSERT_EQ(view, expectedLonger) << longer.toStdString();
             }
         }
         EXPECT_GT(found, 3000u) << locale.name().toStdString(); // the searches find names, not only miss them
@@ -114,8 +102,8 @@ TEST(PlainNameSearch, KeepsTheNamesWhoseLoweringHoldsTheTextAtEveryVectorWidth) 
 // for one unit, a y in its place, which do not hold it. The texts' units cost alike to compare, or
 // some cost more (τ, whose pair with Τ needs an addend; k, whose class holds the Kelvin sign too)
 // and are left out of the marks, at the start, the end or both.
-TEST(PlainNameSearch, FindsTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
-    const auto lowering = std::make_shared<const TLoweringTable>(QLocale::c());
+TEST(ScanPaths, FindTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
+    const TCaseFolding folding(QLocale::c());
     for (const QString& text :
          {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("abcde"),
           QStringLiteral("\u03c4ab"), QStringLiteral("ab\u03c4"), QStringLiteral("kabck")}) {
@@ -132,13 +120,11 @@ TEST(PlainNameSearch, FindsTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
         for (qsizetype filler = 0; filler <= 70; ++filler)
             for (qsizetype split = 1; split < text.size(); ++split)
                 names << QString(filler, u'x') + text.left(split) << text.mid(split) + QString(filler, u'x');
-        const TFileDataArray files = FilesNamed(names, lowering);
-        const TFilterList expected = PlacesHolding(names, text);
-        for (const TVectorWidth width : WidthsOfThisProcessor()) {
-            SCOPED_TRACE(text.toStdString() + (width == TVectorWidth::Bits256 ? " / 256 bits" : " / 128 bits"));
-            TFilterList view;
-            TPlainNameSearch(text, *lowering, width).Filter(files, view, [](PFileData) { return false; });
-            EXPECT_EQ(view, expected);
+        const TFileDataArray files = FilesNamed(names, folding.Table());
+        const TFilterList expected = ReferenceView(files, text, folding);
+        for (const TScanPath path : ScanPathsOfThisMachine()) {
+            SCOPED_TRACE(text.toStdString() + " / " + ScanPathName(path));
+            EXPECT_EQ(View(files, text, folding, path), expected);
         }
     }
 }
@@ -147,29 +133,20 @@ TEST(PlainNameSearch, FindsTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
 // from U+0370 to U+052F: a capital and its small letter that are a power of two apart but not one
 // bit (Τ U+03A4 and τ U+03C4, whose bits differ where U+0384 and U+03E4 lie too) are told apart
 // from every other unit, by the marks and by the check of a text's middle.
-TEST(PlainNameSearch, TellsEachLetterApartFromTheUnitsAroundIt) {
+TEST(ScanPaths, TellEachLetterApartFromTheUnitsAroundIt) {
     for (const QLocale& locale : {QLocale(QLocale::Greek), QLocale(QLocale::Russian), QLocale::c()}) {
-        const auto lowering = std::make_shared<const TLoweringTable>(locale);
+        const TCaseFolding folding(locale);
         QStringList names;
         for (char16_t unit = 0x370; unit < 0x530; ++unit)
             names << QString(QChar(unit)) << QStringLiteral("x%1%1x").arg(QChar(unit));
-        const TFileDataArray files = FilesNamed(names, lowering);
-        QStringList lowered;
-        for (const QString& name : names)
-            lowered << locale.toLower(name);
-        QString needle;
-        const auto byLocale = [&](PFileData place) { return lowered[static_cast<qsizetype>(place)].contains(needle); };
+        const TFileDataArray files = FilesNamed(names, folding.Table());
         for (const auto& [first, last] : {std::pair{0x391, 0x3A9}, std::pair{0x400, 0x42F}})
             for (char16_t capital = first; capital <= last; ++capital)
                 for (const QString& text : {QString(QChar(capital)), QStringLiteral("x%1%1x").arg(QChar(capital))}) {
-                    needle = locale.toLower(text);
-                    const TFilterList expected = PlacesHolding(lowered, needle);
-                    for (const TVectorWidth width : WidthsOfThisProcessor()) {
-                        SCOPED_TRACE((locale.name() + " / " + text).toStdString() +
-                                     (width == TVectorWidth::Bits256 ? " / 256 bits" : " / 128 bits"));
-                        TFilterList view;
-                        TPlainNameSearch(needle, *lowering, width).Filter(files, view, byLocale);
-                        ASSERT_EQ(view, expected);
+                    const TFilterList expected = ReferenceView(files, text, folding);
+                    for (const TScanPath path : ScanPathsOfThisMachine()) {
+                        SCOPED_TRACE((locale.name() + " / " + text).toStdString() + " / " + ScanPathName(path));
+                        ASSERT_EQ(View(files, text, folding, path), expected);
                     }
                 }
     }

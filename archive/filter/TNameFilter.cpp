@@ -1,0 +1,78 @@
+#include "TNameFilter.h"
+
+#include "PlainNameSearch.h"
+#include "ReferenceFilter.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Whether the names of files were classified by the folding's own table. Names classified by
+// another (or by none) are not known to be simple under this one: each goes through the locale.
+bool ClassifiedBy(const TFileDataArray& files, const TCaseFolding& folding) {
+    return files.Names().Classifier() == folding.Table().get();
+}
+
+TPlainNameSearch::TLocaleMatch LocaleMatch(const TFileDataArray& files, const QString& foldedNeedle,
+                                           const TCaseFolding& folding) {
+    return [&](PFileData place) { return LoweredNameHolds(files.Name(files[place]), foldedNeedle, folding); };
+}
+
+} // namespace
+
+TNameFilter::TNameFilter(TCaseFolding folding, TFilterRoads roads) : FFolding(std::move(folding)), FRoads(roads) {}
+
+void TNameFilter::Apply(const TFileDataArray& files, const QString& searchText, TFilterList& view) {
+    const bool narrowing = CanNarrow(searchText, view, files.Count());
+    FViewText.reset(); // until the view is whole again
+    try {
+        const QString foldedNeedle = FFolding.Lower(searchText);
+        if (narrowing)
+            Narrow(files, foldedNeedle, view);
+        else
+            FilterWhole(files, foldedNeedle, view);
+    } catch (...) {
+        TFilterList().swap(view);
+        throw;
+    }
+    FViewText = searchText;
+}
+
+// Whether the view made for the last text may be narrowed to searchText: when the lowered
+// searchText contains the lowered last text, every name that contains the one contains the other,
+// whatever the lowering does. Not from an empty text, whose view is every entry, nor from a view
+// dense enough that a whole filter is faster.
+bool TNameFilter::CanNarrow(const QString& searchText, const TFilterList& view, std::size_t entryCount) const {
+    if (!FViewText)
+        return false;
+    if (FRoads.DenseShare != 0 && view.size() >= entryCount / FRoads.DenseShare)
+        return false;
+    const QString foldedView = FFolding.Lower(*FViewText);
+    return !foldedView.isEmpty() && FFolding.Lower(searchText).contains(foldedView, Qt::CaseSensitive);
+}
+
+// Keeps, of view, the entries whose name contains foldedNeedle, in place.
+void TNameFilter::Narrow(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const {
+    if (foldedNeedle.isEmpty())
+        return;
+    const TPlainNameSearch::TLocaleMatch byLocale = LocaleMatch(files, foldedNeedle, FFolding);
+    if (ClassifiedBy(files, FFolding)) {
+        TPlainNameSearch(foldedNeedle, *FFolding.Table(), FRoads.Path).Narrow(files, view, byLocale);
+        return;
+    }
+    view.erase(std::remove_if(view.begin(), view.end(), [&](PFileData place) { return !byLocale(place); }), view.end());
+}
+
+// Makes view, in its own memory where that is large enough, the entries whose name contains
+// foldedNeedle, from every entry.
+void TNameFilter::FilterWhole(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const {
+    if (!foldedNeedle.isEmpty() && ClassifiedBy(files, FFolding)) {
+        TPlainNameSearch(foldedNeedle, *FFolding.Table(), FRoads.Path)
+            .Filter(files, view, LocaleMatch(files, foldedNeedle, FFolding));
+        return;
+    }
+    view.resize(files.Count());
+    std::iota(view.begin(), view.end(), PFileData{0});
+    Narrow(files, foldedNeedle, view);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ScanPath.h"
+#include "TCaseFolding.h"
+#include "TFileData.h"
+
+#include <QString>
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+// How a name filter finds its views; every choice gives the same views. Tests choose them to take
+// each road on small fixtures.
+struct TFilterRoads {
+    TScanPath Path = FastestScanPath();
+    // A view that holds at least this share of the entries is filtered anew rather than narrowed: a
+    // narrowing asks for each name of the view where it lies, a whole filter reads the names' text
+    // straight through, and at a million names the two cost the same between a seventh and a
+    // fourteenth. 0: every view that can be narrowed is.
+    std::size_t DenseShare = 16;
+};
+
+// The filtered view of an archive's entries, made for one search text after another as the user
+// types: the places of the entries whose name contains the search text, both lowered by the
+// folding, compared as UTF-16 code units, in archive order (exactly ReferenceView's). An empty text
+// selects every entry; a text is taken as it is (a text of spaces is a search for spaces).
+//
+// Names that the entries' store classified by this filter's Classifier() are scanned fast, the
+// others lowered by the locale one by one; no folded copy of a name is kept. The filter remembers
+// what its last view was made for, and where every name the new text finds is in that view
+// already, it searches only the view.
+class TNameFilter {
+public:
+    explicit TNameFilter(TCaseFolding folding, TFilterRoads roads = {});
+
+    // What the entries' names are to be classified by as they are read, so that the scan can take
+    // them.
+    std::shared_ptr<const TNameClassifier> Classifier() const noexcept { return FFolding.Table(); }
+    const TCaseFolding& Folding() const noexcept { return FFolding; }
+
+    // Makes view the view of files for searchText. view is the view this filter made last, of the
+    // same files, unless Forget() was called since; its memory is reused. Throws std::bad_alloc,
+    // leaving view empty.
+    void Apply(const TFileDataArray& files, const QString& searchText, TFilterList& view);
+
+    // The entries of the last view are gone (another archive was opened): the next view is made
+    // from every entry.
+    void Forget() noexcept { FViewText.reset(); }
+
+private:
+    bool CanNarrow(const QString& searchText, const TFilterList& view, std::size_t entryCount) const;
+    void Narrow(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const;
+    void FilterWhole(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const;
+
+    TCaseFolding FFolding;
+    TFilterRoads FRoads;
+    std::optional<QString> FViewText; // what the last view was made for, while it stands
+};
