@@ -1,6 +1,6 @@
 #include "TNameFilter.h"
 
-#include "PlainNameSearch.h"
+#include "NameScan.h"
 #include "ReferenceFilter.h"
 
 #include <algorithm>

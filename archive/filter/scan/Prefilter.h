@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScanPath.h"
-#include "StepMarking.h"
+#include "PrefilterKernels.h"
 #include "TLoweringTable.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // included by each of their files alone: everything here has internal linkage, so each file keeps
 // its own copy, compiled for its own set.
 
-#include "StepMarking.h"
+#include "PrefilterKernels.h"
 
 namespace {
 

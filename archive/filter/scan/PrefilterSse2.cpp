@@ -1,7 +1,7 @@
-#include "StepMarking.h"
+#include "PrefilterKernels.h"
 
 #if defined(__SSE2__)
-#include "StepMarkingLoop.h"
+#include "PrefilterLoop.h"
 
 #include <emmintrin.h>
 

@@ -1,4 +1,4 @@
-#include "PlainNameSearch.h"
+#include "NameScan.h"
 
 #include "UnitClass.h"
 

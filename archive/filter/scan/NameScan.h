@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StartMarking.h"
+#include "Prefilter.h"
 #include "TFileData.h"
 #include "TLoweringTable.h"
 

@@ -1,4 +1,4 @@
-#include "StartMarking.h"
+#include "Prefilter.h"
 
 #include "UnitClass.h"
 

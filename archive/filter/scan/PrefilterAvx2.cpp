@@ -1,9 +1,9 @@
 // Compiled with AVX2 where the processor family has it (see CMakeLists.txt), and called only when
 // the processor running the program has it.
-#include "StepMarking.h"
+#include "PrefilterKernels.h"
 
 #if defined(__AVX2__)
-#include "StepMarkingLoop.h"
+#include "PrefilterLoop.h"
 
 #include <cstring>
 #include <immintrin.h>
