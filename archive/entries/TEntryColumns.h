@@ -13,7 +13,7 @@
 // Two arrays of one count, each item of the first paired with the same item of the second, held in
 // one large block: the first array, then the second. One block rather than two keeps to one the
 // end of a block that falls short of a huge page, where the memory is faulted in 4 KiB at a time.
-// The items are plain values, moved by copying their bytes; an item added or grown into is made
+// The items are trivially copyable values, moved by copying their bytes; an item added or grown into is made
 // as its type's default makes it.
 template <class TFirst, class TSecond>
 class TEntryColumns {

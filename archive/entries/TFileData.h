@@ -36,7 +36,7 @@ struct TOwnedFileData {
     bool operator==(const TOwnedFileData&) const = default;
 };
 
-// One entry of a TFileDataArray, referred to by its place (index) in the array: a number rather
+// One entry of a TFileDataArray, referred to by its number (index) in the array: a number rather
 // than a pointer (an archive has fewer than 2^31 entries), half a pointer's size, for views of a
 // million entries. It owns nothing.
 using PFileData = std::uint32_t;
@@ -70,12 +70,12 @@ public:
     std::size_t Count() const noexcept { return FEntries.Count(); }
     bool IsEmpty() const noexcept { return FEntries.Count() == 0; }
 
-    // A copy of the entry at place i.
+    // A copy of the entry numbered i.
     TFileData operator[](std::size_t i) const noexcept {
         const TFileExtent& extent = FEntries.Second()[i];
         return {NameRef(i), extent.Offset, extent.CompressedSize, extent.OriginalSize};
     }
-    // Where the name of the entry at place i lies, to be set or read on its own.
+    // Where the name of the entry numbered i lies, to be set or read on its own.
     TNameRef& NameRef(std::size_t i) noexcept { return FEntries.First()[i]; }
     TNameRef NameRef(std::size_t i) const noexcept { return FEntries.First()[i]; }
     const TNameRef* NameRefs() const noexcept { return FEntries.First(); }

@@ -14,7 +14,7 @@
 // Whether name, lowered by folding, contains foldedNeedle (the search text lowered by folding).
 bool LoweredNameHolds(QStringView name, const QString& foldedNeedle, const TCaseFolding& folding);
 
-// The view of files for searchText: the places of the entries whose lowered names contain the
+// The view of files for searchText: the entries whose lowered names contain the
 // lowered searchText, in archive order; every entry when searchText is empty. Throws
 // std::bad_alloc.
 TFilterList ReferenceView(const TFileDataArray& files, const QString& searchText, const TCaseFolding& folding);

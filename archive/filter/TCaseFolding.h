@@ -9,7 +9,7 @@
 // Lowers text the way one locale does, for comparing names without regard to letter case. The
 // search text and the names go through the same folding, so both sides are lowered alike. What the
 // locale does to each unit alone is learned when the folding is made (a few milliseconds), so that
-// names of plain units can be lowered unit by unit.
+// simple names can be lowered unit by unit.
 class TCaseFolding {
 public:
     explicit TCaseFolding(const QLocale& locale);

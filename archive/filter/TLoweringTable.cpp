@@ -86,7 +86,7 @@ void TLoweringTable::LowerAlone(const QLocale& locale, std::span<const char16_t>
 // Lowers each unit after a capital I (a cased letter) and before a combining dot above, with a
 // space after, all at once, and compares with what the text must lower to if the neighbours change
 // nothing of the unit's lowering and it changes nothing of theirs: a unit whose lowering differs
-// is not plain. Where some unit changes the length, each half is probed on its own.
+// is not simple. Where some unit changes the length, each half is probed on its own.
 void TLoweringTable::Probe(const QLocale& locale, std::span<const char16_t> units) {
     const QString before = locale.toLower(QString(QChar(CapitalI)));
     const QString after = locale.toLower(QString(QChar(CombiningDot)));
@@ -118,9 +118,9 @@ void TLoweringTable::Probe(const QLocale& locale, std::span<const char16_t> unit
     }
 }
 
-void TLoweringTable::SetSimple(char16_t unit, bool plain) noexcept {
+void TLoweringTable::SetSimple(char16_t unit, bool simple) noexcept {
     const std::uint64_t bit = std::uint64_t{1} << (unit % 64);
-    FSimple[unit / 64] = plain ? FSimple[unit / 64] | bit : FSimple[unit / 64] & ~bit;
+    FSimple[unit / 64] = simple ? FSimple[unit / 64] | bit : FSimple[unit / 64] & ~bit;
 }
 
 bool TLoweringTable::IsSimple(QStringView text) const noexcept {

@@ -14,9 +14,9 @@ bool ClassifiedBy(const TFileDataArray& files, const TCaseFolding& folding) {
     return files.Names().Classifier() == folding.Table().get();
 }
 
-TPlainNameSearch::TLocaleMatch LocaleMatch(const TFileDataArray& files, const QString& foldedNeedle,
-                                           const TCaseFolding& folding) {
-    return [&](PFileData place) { return LoweredNameHolds(files.Name(files[place]), foldedNeedle, folding); };
+TNameScan::TLocaleMatch LocaleMatch(const TFileDataArray& files, const QString& foldedNeedle,
+                                    const TCaseFolding& folding) {
+    return [&](PFileData entry) { return LoweredNameHolds(files.Name(files[entry]), foldedNeedle, folding); };
 }
 
 } // namespace
@@ -56,19 +56,19 @@ bool TNameFilter::CanNarrow(const QString& searchText, const TFilterList& view, 
 void TNameFilter::Narrow(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const {
     if (foldedNeedle.isEmpty())
         return;
-    const TPlainNameSearch::TLocaleMatch byLocale = LocaleMatch(files, foldedNeedle, FFolding);
+    const TNameScan::TLocaleMatch byLocale = LocaleMatch(files, foldedNeedle, FFolding);
     if (ClassifiedBy(files, FFolding)) {
-        TPlainNameSearch(foldedNeedle, *FFolding.Table(), FRoads.Path).Narrow(files, view, byLocale);
+        TNameScan(foldedNeedle, *FFolding.Table(), FRoads.Path).Narrow(files, view, byLocale);
         return;
     }
-    view.erase(std::remove_if(view.begin(), view.end(), [&](PFileData place) { return !byLocale(place); }), view.end());
+    view.erase(std::remove_if(view.begin(), view.end(), [&](PFileData entry) { return !byLocale(entry); }), view.end());
 }
 
 // Makes view, in its own memory where that is large enough, the entries whose name contains
 // foldedNeedle, from every entry.
 void TNameFilter::FilterWhole(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const {
     if (!foldedNeedle.isEmpty() && ClassifiedBy(files, FFolding)) {
-        TPlainNameSearch(foldedNeedle, *FFolding.Table(), FRoads.Path)
+        TNameScan(foldedNeedle, *FFolding.Table(), FRoads.Path)
             .Filter(files, view, LocaleMatch(files, foldedNeedle, FFolding));
         return;
     }

@@ -21,7 +21,7 @@ struct TFilterRoads {
 };
 
 // The filtered view of an archive's entries, made for one search text after another as the user
-// types: the places of the entries whose name contains the search text, both lowered by the
+// types: the entries whose name contains the search text, both lowered by the
 // folding, compared as UTF-16 code units, in archive order (exactly ReferenceView's). An empty text
 // selects every entry; a text is taken as it is (a text of spaces is a search for spaces).
 //

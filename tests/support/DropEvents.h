@@ -53,7 +53,7 @@ inline DragAnswers DragPaths(QWidget* target, const QStringList& paths, Qt::Drop
     return answers;
 }
 
-// Drops the paths as a plain copy; returns whether the target took the drop.
+// Drops the paths as a copy; returns whether the target took the drop.
 inline bool DropPaths(QWidget* target, const QStringList& paths) {
     return DragPaths(target, paths).DropAccepted;
 }

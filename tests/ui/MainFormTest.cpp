@@ -221,7 +221,7 @@ TEST_F(MainWindow, ListIsAReadOnlyReportWithFixedColumns) {
 }
 
 // A name whose looks depend on shaping (Arabic, whose letters join; a combining accent, set on
-// its letter) is drawn shaped: the same pixels as a plain delegate draws in the list's font with
+// its letter) is drawn shaped: the same pixels as a stock delegate draws in the list's font with
 // shaping.
 TEST_F(MainWindow, TheListShapesTheNamesThatNeedIt) {
     QStandardItemModel names;
@@ -239,11 +239,11 @@ TEST_F(MainWindow, TheListShapesTheNamesThatNeedIt) {
         delegate.paint(&painter, option, names.index(row, 0));
         return image;
     };
-    const QStyledItemDelegate plain;
+    const QStyledItemDelegate stock;
     QFont shaped = List->font();
     shaped.setStyleStrategy(QFont::PreferDefault);
     for (int row = 0; row < names.rowCount(); ++row)
-        EXPECT_EQ(draw(*List->itemDelegate(), List->font(), row), draw(plain, shaped, row))
+        EXPECT_EQ(draw(*List->itemDelegate(), List->font(), row), draw(stock, shaped, row))
             << names.item(row)->text().toStdString();
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-// AVX2: thirty-two units, two steps, at a time. Packing works within each half of a vector, so the
+// AVX2: thirty-two units, two chunks, at a time. Packing works within each half of a vector, so the
 // answers come out with their middle quarters swapped, and are put back in order once, as they are
 // stored.
 struct TAvx2 {
@@ -28,16 +28,16 @@ struct TAvx2 {
     static V EqualUnits(V a, V b) noexcept { return _mm256_cmpeq_epi16(a, b); }
     static V Narrowed(const char16_t* at) noexcept { return _mm256_packus_epi16(Load(at), Load(at + Lanes)); }
     static V Narrow(V low, V high) noexcept { return _mm256_packs_epi16(low, high); }
-    static void StoreMarks(std::uint16_t* steps, V hits) noexcept {
+    static void StoreCandidates(std::uint16_t* chunks, V hits) noexcept {
         const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(hits, 0xD8)));
-        std::memcpy(steps, &bits, sizeof bits); // little-endian: the first step in the low half
+        std::memcpy(chunks, &bits, sizeof bits); // little-endian: the first chunk in the low half
     }
 };
 
 } // namespace
 
-std::size_t MarkSteps256(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
-    return MarkStepsIn<TAvx2>(m, anchors);
+std::size_t PrefilterAvx2(const TChunks& c, const TProbes& probes) noexcept {
+    return PrefilterIn<TAvx2>(c, probes);
 }
 
 #endif

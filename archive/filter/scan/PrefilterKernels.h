@@ -3,47 +3,56 @@
 #include <cstddef>
 #include <cstdint>
 
-// The vector loops of the marking pass (see StartMarking.h), one per instruction set. Each is
-// compiled for its own set, so what they take is plain data, and they share no inline code with
-// the rest of the program: an inline function compiled for a wider set could be the copy that
-// the linker keeps for every caller.
+// The prefilter's kernels (see Prefilter.h), one per path: the portable one, unit by unit, and one
+// per instruction set. Each vector kernel is compiled for its own set, so what they take is bare
+// data, and they share no inline code with the rest of the program: an inline function compiled
+// for a wider set could be the copy that the linker keeps for every caller.
 
-// The marks of a step's units make one 16-bit element.
-constexpr std::size_t UnitsPerStep = 16;
+// The text is taken a chunk at a time, and the candidate bits of a chunk's units make one 16-bit
+// element.
+constexpr std::size_t UnitsPerChunk = 16;
 
-// How much of a pair's test ((unit + addend) | mask) == value the anchors' classes need.
-enum class TPairForm {
+// How much of a pattern's test ((unit + addend) | mask) == value the probes' classes need.
+enum class TPatternForm {
     Exact,   // no addends and no masks: unit == value
     Masked,  // no addends: (unit | mask) == value
     Shifted, // the whole test
 };
 
-// The anchors of a needle in vector form: for each, its offset from a start and its class's pairs
-// (see TUnitClass), the last pair repeated up to Pairs.
-struct TMarkAnchors {
+// The probes of a needle: for each, its offset from a candidate, the needle's unit there, and in
+// vector form its class's patterns (see TUnitClass), the last pattern repeated up to Patterns.
+struct TProbes {
     static constexpr int Most = 3;
-    static constexpr int MostPairs = 4;
-    int Count = 0; // 1 to Most, in increasing order of offset: the last the furthest
-    int Pairs = 1; // 1, 2 or MostPairs
-    TPairForm Form = TPairForm::Shifted;
+    static constexpr int MostPatterns = 4;
+    int Count = 0;    // 1 to Most, in increasing order of offset: the last the furthest
+    int Patterns = 1; // 1, 2 or MostPatterns
+    TPatternForm Form = TPatternForm::Shifted;
     bool AsBytes = false; // every class may be compared on units narrowed to bytes (never Shifted)
     std::size_t Offsets[Most] = {};
-    char16_t Addends[Most][MostPairs] = {};
-    char16_t Masks[Most][MostPairs] = {};
-    char16_t Values[Most][MostPairs] = {};
+    char16_t Lowered[Most] = {};
+    char16_t Addends[Most][MostPatterns] = {};
+    char16_t Masks[Most][MostPatterns] = {};
+    char16_t Values[Most][MostPatterns] = {};
 };
 
-// The steps of a text to mark, sixteen units a step, and how much of it may be read.
-struct TStepsToMark {
+// The chunks of a text to take, and how much of it may be read.
+struct TChunks {
     const char16_t* Text;
-    std::size_t From;     // the first step
-    std::size_t To;       // past the last
-    std::size_t Readable; // units of Text that may be read
-    std::uint16_t* Marks; // one bit a unit, a step an element
+    std::size_t From;          // the first chunk
+    std::size_t To;            // past the last
+    std::size_t Readable;      // units of Text that may be read
+    std::uint16_t* Candidates; // one bit a unit, a chunk an element
 };
 
-// Mark the steps from m.From on, as long as a whole vector's last anchor can be read and up to
-// m.To; return the step they stopped at. MarkSteps128 is built where the compiler targets SSE2,
-// MarkSteps256 on x86, and needs a processor with AVX2.
-std::size_t MarkSteps128(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept;
-std::size_t MarkSteps256(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept;
+// Each kernel sets the candidate bits of the chunks from c.From on, up to c.To, and returns the
+// chunk it stopped at: a unit is a candidate when the text has, at each probe's offset from it, a
+// simple unit that lowers to the probe's unit. A unit whose last probe lies past what may be read
+// is no candidate.
+//
+// PrefilterPortable takes every chunk, through the lowering table. The vector kernels stop where a
+// whole vector's last probe cannot be read, and take only probes whose classes have at most
+// MostPatterns patterns; PrefilterSse2 is built where the compiler targets SSE2, PrefilterAvx2 on
+// x86, and needs a processor with AVX2.
+std::size_t PrefilterPortable(const TChunks& c, const TProbes& probes, const char16_t* lowerTable) noexcept;
+std::size_t PrefilterSse2(const TChunks& c, const TProbes& probes) noexcept;
+std::size_t PrefilterAvx2(const TChunks& c, const TProbes& probes) noexcept;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The loop of MarkSteps128 and MarkSteps256, over one instruction set's vector operations (Ops),
+// The loop of PrefilterSse2 and PrefilterAvx2, over one instruction set's vector operations (Ops),
 // included by each of their files alone: everything here has internal linkage, so each file keeps
 // its own copy, compiled for its own set.
 
@@ -8,108 +8,108 @@
 
 namespace {
 
-// One anchor's pairs in vectors, tested in the form given: on units of sixteen bits, or on units
+// One probe's patterns in vectors, tested in the form given: on units of sixteen bits, or on units
 // narrowed to bytes (never with addends).
-template <class Ops, int Pairs, bool Bytes, TPairForm Form>
+template <class Ops, int Patterns, bool Bytes, TPatternForm Form>
 struct TClassVectors {
-    static_assert(!Bytes || Form != TPairForm::Shifted);
-    typename Ops::V Addends[Pairs];
-    typename Ops::V Masks[Pairs];
-    typename Ops::V Values[Pairs];
+    static_assert(!Bytes || Form != TPatternForm::Shifted);
+    typename Ops::V Addends[Patterns];
+    typename Ops::V Masks[Patterns];
+    typename Ops::V Values[Patterns];
 
-    void Set(const TMarkAnchors& anchors, int anchor) noexcept {
+    void Set(const TProbes& probes, int probe) noexcept {
         const auto splat = [](char16_t value) { return Bytes ? Ops::SplatByte(value) : Ops::SplatUnit(value); };
-        for (int i = 0; i < Pairs; ++i) {
-            Addends[i] = splat(anchors.Addends[anchor][i]);
-            Masks[i] = splat(anchors.Masks[anchor][i]);
-            Values[i] = splat(anchors.Values[anchor][i]);
+        for (int i = 0; i < Patterns; ++i) {
+            Addends[i] = splat(probes.Addends[probe][i]);
+            Masks[i] = splat(probes.Masks[probe][i]);
+            Values[i] = splat(probes.Values[probe][i]);
         }
     }
 
     // All ones in each lane of units that is in the class.
     typename Ops::V Holds(typename Ops::V units) const noexcept {
-        const auto inPair = [&](int i) {
+        const auto inPattern = [&](int i) {
             typename Ops::V tested = units;
-            if constexpr (Form == TPairForm::Shifted)
+            if constexpr (Form == TPatternForm::Shifted)
                 tested = Ops::AddUnits(tested, Addends[i]);
-            if constexpr (Form != TPairForm::Exact)
+            if constexpr (Form != TPatternForm::Exact)
                 tested = Ops::Or(tested, Masks[i]);
             return Bytes ? Ops::EqualBytes(tested, Values[i]) : Ops::EqualUnits(tested, Values[i]);
         };
-        typename Ops::V hits = inPair(0);
-        for (int i = 1; i < Pairs; ++i)
-            hits = Ops::Or(hits, inPair(i));
+        typename Ops::V hits = inPattern(0);
+        for (int i = 1; i < Patterns; ++i)
+            hits = Ops::Or(hits, inPattern(i));
         return hits;
     }
 };
 
-template <class Ops, int Pairs, bool Bytes, TPairForm Form, int Anchors>
-std::size_t MarkStepsWith(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
-    constexpr std::size_t StepsAtOnce = Ops::UnitsAtOnce / UnitsPerStep;
-    TClassVectors<Ops, Pairs, Bytes, Form> classes[Anchors];
-    for (int k = 0; k < Anchors; ++k)
-        classes[k].Set(anchors, k);
-    const std::size_t reach = anchors.Offsets[Anchors - 1];
-    // The text read for the first anchor, and how far after it each other anchor lies.
-    const char16_t* const text = m.Text + anchors.Offsets[0];
-    std::size_t after[Anchors];
-    for (int k = 0; k < Anchors; ++k)
-        after[k] = anchors.Offsets[k] - anchors.Offsets[0];
-    std::size_t step = m.From;
-    for (; step + StepsAtOnce <= m.To && step * UnitsPerStep + Ops::UnitsAtOnce + reach <= m.Readable;
-         step += StepsAtOnce) {
-        const char16_t* const at = text + step * UnitsPerStep;
+template <class Ops, int Patterns, bool Bytes, TPatternForm Form, int Probes>
+std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
+    constexpr std::size_t ChunksAtOnce = Ops::UnitsAtOnce / UnitsPerChunk;
+    TClassVectors<Ops, Patterns, Bytes, Form> classes[Probes];
+    for (int k = 0; k < Probes; ++k)
+        classes[k].Set(probes, k);
+    const std::size_t reach = probes.Offsets[Probes - 1];
+    // The text read for the first probe, and how far after it each other probe lies.
+    const char16_t* const text = c.Text + probes.Offsets[0];
+    std::size_t after[Probes];
+    for (int k = 0; k < Probes; ++k)
+        after[k] = probes.Offsets[k] - probes.Offsets[0];
+    std::size_t chunk = c.From;
+    for (; chunk + ChunksAtOnce <= c.To && chunk * UnitsPerChunk + Ops::UnitsAtOnce + reach <= c.Readable;
+         chunk += ChunksAtOnce) {
+        const char16_t* const at = text + chunk * UnitsPerChunk;
         typename Ops::V hits;
         if constexpr (Bytes) {
             hits = classes[0].Holds(Ops::Narrowed(at));
-            for (int k = 1; k < Anchors; ++k)
+            for (int k = 1; k < Probes; ++k)
                 hits = Ops::And(hits, classes[k].Holds(Ops::Narrowed(at + after[k])));
         } else {
             typename Ops::V low = classes[0].Holds(Ops::Load(at));
             typename Ops::V high = classes[0].Holds(Ops::Load(at + Ops::Lanes));
-            for (int k = 1; k < Anchors; ++k) {
+            for (int k = 1; k < Probes; ++k) {
                 low = Ops::And(low, classes[k].Holds(Ops::Load(at + after[k])));
                 high = Ops::And(high, classes[k].Holds(Ops::Load(at + after[k] + Ops::Lanes)));
             }
             hits = Ops::Narrow(low, high);
         }
-        Ops::StoreMarks(m.Marks + step, hits);
+        Ops::StoreCandidates(c.Candidates + chunk, hits);
     }
-    return step;
+    return chunk;
 }
 
-template <class Ops, int Pairs, bool Bytes, TPairForm Form>
-std::size_t MarkStepsByAnchors(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
-    switch (anchors.Count) {
-    case 1: return MarkStepsWith<Ops, Pairs, Bytes, Form, 1>(m, anchors);
-    case 2: return MarkStepsWith<Ops, Pairs, Bytes, Form, 2>(m, anchors);
-    default: return MarkStepsWith<Ops, Pairs, Bytes, Form, TMarkAnchors::Most>(m, anchors);
+template <class Ops, int Patterns, bool Bytes, TPatternForm Form>
+std::size_t PrefilterByProbes(const TChunks& c, const TProbes& probes) noexcept {
+    switch (probes.Count) {
+    case 1: return PrefilterWith<Ops, Patterns, Bytes, Form, 1>(c, probes);
+    case 2: return PrefilterWith<Ops, Patterns, Bytes, Form, 2>(c, probes);
+    default: return PrefilterWith<Ops, Patterns, Bytes, Form, TProbes::Most>(c, probes);
     }
 }
 
-template <class Ops, int Pairs, bool Bytes>
-std::size_t MarkStepsByForm(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
-    if (anchors.Form == TPairForm::Exact)
-        return MarkStepsByAnchors<Ops, Pairs, Bytes, TPairForm::Exact>(m, anchors);
+template <class Ops, int Patterns, bool Bytes>
+std::size_t PrefilterByForm(const TChunks& c, const TProbes& probes) noexcept {
+    if (probes.Form == TPatternForm::Exact)
+        return PrefilterByProbes<Ops, Patterns, Bytes, TPatternForm::Exact>(c, probes);
     if constexpr (!Bytes)
-        if (anchors.Form == TPairForm::Shifted)
-            return MarkStepsByAnchors<Ops, Pairs, Bytes, TPairForm::Shifted>(m, anchors);
-    return MarkStepsByAnchors<Ops, Pairs, Bytes, TPairForm::Masked>(m, anchors);
+        if (probes.Form == TPatternForm::Shifted)
+            return PrefilterByProbes<Ops, Patterns, Bytes, TPatternForm::Shifted>(c, probes);
+    return PrefilterByProbes<Ops, Patterns, Bytes, TPatternForm::Masked>(c, probes);
 }
 
-template <class Ops, int Pairs>
-std::size_t MarkStepsByWidth(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
-    return anchors.AsBytes ? MarkStepsByForm<Ops, Pairs, true>(m, anchors)
-                           : MarkStepsByForm<Ops, Pairs, false>(m, anchors);
+template <class Ops, int Patterns>
+std::size_t PrefilterByLaneWidth(const TChunks& c, const TProbes& probes) noexcept {
+    return probes.AsBytes ? PrefilterByForm<Ops, Patterns, true>(c, probes)
+                          : PrefilterByForm<Ops, Patterns, false>(c, probes);
 }
 
 template <class Ops>
-std::size_t MarkStepsIn(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
-    if (anchors.Pairs <= 1)
-        return MarkStepsByWidth<Ops, 1>(m, anchors);
-    if (anchors.Pairs <= 2)
-        return MarkStepsByWidth<Ops, 2>(m, anchors);
-    return MarkStepsByWidth<Ops, TMarkAnchors::MostPairs>(m, anchors);
+std::size_t PrefilterIn(const TChunks& c, const TProbes& probes) noexcept {
+    if (probes.Patterns <= 1)
+        return PrefilterByLaneWidth<Ops, 1>(c, probes);
+    if (probes.Patterns <= 2)
+        return PrefilterByLaneWidth<Ops, 2>(c, probes);
+    return PrefilterByLaneWidth<Ops, TProbes::MostPatterns>(c, probes);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-// SSE2: sixteen units a step, as two vectors of eight units or one of sixteen bytes.
+// SSE2: a chunk of sixteen units at a time, as two vectors of eight units or one of sixteen bytes.
 struct TSse2 {
     using V = __m128i;
     static constexpr std::size_t UnitsAtOnce = 16;
@@ -25,15 +25,15 @@ struct TSse2 {
     static V Narrowed(const char16_t* at) noexcept { return _mm_packus_epi16(Load(at), Load(at + Lanes)); }
     // The answers for sixteen units, all ones or none each, narrowed to bytes.
     static V Narrow(V low, V high) noexcept { return _mm_packs_epi16(low, high); }
-    static void StoreMarks(std::uint16_t* step, V hits) noexcept {
-        *step = static_cast<std::uint16_t>(_mm_movemask_epi8(hits));
+    static void StoreCandidates(std::uint16_t* chunk, V hits) noexcept {
+        *chunk = static_cast<std::uint16_t>(_mm_movemask_epi8(hits));
     }
 };
 
 } // namespace
 
-std::size_t MarkSteps128(const TStepsToMark& m, const TMarkAnchors& anchors) noexcept {
-    return MarkStepsIn<TSse2>(m, anchors);
+std::size_t PrefilterSse2(const TChunks& c, const TProbes& probes) noexcept {
+    return PrefilterIn<TSse2>(c, probes);
 }
 
 #endif

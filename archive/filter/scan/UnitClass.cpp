@@ -5,48 +5,48 @@
 
 namespace {
 
-// A pair of the two units, or of the one alone.
-struct TPair {
+// A pattern of the two units, or of the one alone.
+struct TPattern {
     char16_t Addend = 0;
     char16_t Mask = 0;
     char16_t Value = 0;
 };
 
-TPair OneUnit(char16_t unit) {
+TPattern OneUnit(char16_t unit) {
     return {0, 0, unit};
 }
 
-TPair DifferingInOneBit(char16_t unit, char16_t other) {
+TPattern DifferingInOneBit(char16_t unit, char16_t other) {
     const auto mask = static_cast<char16_t>(unit ^ other);
     return {0, mask, static_cast<char16_t>(unit | mask)};
 }
 
 // The smaller goes to 0 and the larger to their difference, a power of two: nothing else in sixteen
 // bits goes to either.
-TPair PowerOfTwoApart(char16_t unit, char16_t other) {
+TPattern PowerOfTwoApart(char16_t unit, char16_t other) {
     const char16_t smaller = std::min(unit, other);
     const auto difference = static_cast<char16_t>(std::max(unit, other) - smaller);
     return {static_cast<char16_t>(-smaller), difference, difference};
 }
 
-// Takes from units the first unit and, where one is found, a partner for it, and makes their pair.
-TPair TakePair(std::vector<char16_t>& units) {
+// Takes from units the first unit and, where one is found, a partner for it, and makes their pattern.
+TPattern TakePattern(std::vector<char16_t>& units) {
     const char16_t unit = units.front();
     units.erase(units.begin());
     const auto oneBitApart = [unit](char16_t other) { return std::has_single_bit(unsigned(unit ^ other)); };
     const auto powerOfTwoApart = [unit](char16_t other) {
         return std::has_single_bit(unsigned(std::max(unit, other) - std::min(unit, other)));
     };
-    TPair pair;
+    TPattern pattern;
     auto partner = std::find_if(units.begin(), units.end(), oneBitApart);
     if (partner != units.end())
-        pair = DifferingInOneBit(unit, *partner);
+        pattern = DifferingInOneBit(unit, *partner);
     else if (partner = std::find_if(units.begin(), units.end(), powerOfTwoApart); partner != units.end())
-        pair = PowerOfTwoApart(unit, *partner);
+        pattern = PowerOfTwoApart(unit, *partner);
     else
         return OneUnit(unit);
     units.erase(partner);
-    return pair;
+    return pattern;
 }
 
 } // namespace
@@ -54,11 +54,11 @@ TPair TakePair(std::vector<char16_t>& units) {
 TUnitClass TUnitClass::Of(std::vector<char16_t> units) {
     TUnitClass unitClass;
     while (!units.empty() && unitClass.Count < Most + 1) {
-        const TPair pair = TakePair(units);
+        const TPattern pattern = TakePattern(units);
         if (unitClass.Count < Most) {
-            unitClass.Addends[unitClass.Count] = pair.Addend;
-            unitClass.Masks[unitClass.Count] = pair.Mask;
-            unitClass.Values[unitClass.Count] = pair.Value;
+            unitClass.Addends[unitClass.Count] = pattern.Addend;
+            unitClass.Masks[unitClass.Count] = pattern.Mask;
+            unitClass.Values[unitClass.Count] = pattern.Value;
         }
         ++unitClass.Count;
     }

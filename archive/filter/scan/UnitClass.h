@@ -3,24 +3,25 @@
 #include <array>
 #include <vector>
 
-// The units that lower to one unit of a search text, as pairs of an addend, a mask and a value: a
-// unit u is in a pair when ((u + addend) | mask) == value, in sixteen bits. Two units that differ
-// in one bit (a capital and its small letter, mostly) share a pair with no addend; two whose
+// The units that lower to one unit of a needle, as patterns of an addend, a mask and a value: a
+// unit u is in a pattern when ((u + addend) | mask) == value, in sixteen bits. Two units that differ
+// in one bit (a capital and its small letter, mostly) share a pattern with no addend; two whose
 // difference is a power of two that carries into other bits (Τ U+03A4 and τ U+03C4) share one whose
 // addend takes the smaller to 0. So a class is compared on many units at once in a few steps.
 struct TUnitClass {
-    static constexpr int Most = 4; // a class of more pairs is compared unit by unit
+    static constexpr int Most = 4; // a class of more patterns is compared unit by unit
     std::array<char16_t, Most> Addends{};
     std::array<char16_t, Most> Masks{};
     std::array<char16_t, Most> Values{};
-    int Count = 0; // Most + 1 for any class of more pairs than Most
+    int Count = 0; // Most + 1 for any class of more patterns than Most
 
-    // The class of units, pairing those that differ in one bit, then those a power of two apart.
+    // The class of units, a pattern for each two that differ in one bit, then for each two a power of
+    // two apart, then for each unit left.
     static TUnitClass Of(std::vector<char16_t> units);
-    // Whether every pair is one unit: a unit is in it when it equals the value.
+    // Whether every pattern is one unit: a unit is in it when it equals the value.
     bool IsExact() const noexcept;
-    // Whether some pair has an addend.
+    // Whether some pattern has an addend.
     bool HasAddends() const noexcept;
-    // Whether the pairs may be compared on units narrowed to bytes (see the .cpp).
+    // Whether the patterns may be compared on units narrowed to bytes (see the .cpp).
     bool ComparesAsBytes() const noexcept;
 };

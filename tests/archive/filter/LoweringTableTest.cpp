@@ -15,18 +15,18 @@ QString Units(std::initializer_list<char16_t> units) {
     return QStringView(units.begin(), static_cast<qsizetype>(units.size())).toString(); // a BOM kept too
 }
 
-// What the table learned is what the locale does: a plain unit lowers to its table's unit alone
+// What the table learned is what the locale does: a simple unit lowers to its table's unit alone
 // and between the neighbours that lowering rules look at, and leaves them as they are.
 TEST(LoweringTable, SimpleUnitsLowerAsTheLocaleLowersThemInAnyNeighbourhood) {
     for (const QLocale& locale : {English, Turkish, Lithuanian, Greek, QLocale(QLocale::Azerbaijani), QLocale::c()}) {
         SCOPED_TRACE(locale.name().toStdString());
         const TLoweringTable table(locale);
-        int plain = 0;
+        int simple = 0;
         for (std::uint32_t code = 0; code < 0x10000; ++code) {
             const auto unit = static_cast<char16_t>(code);
             if (!table.IsSimple(unit))
                 continue;
-            ++plain;
+            ++simple;
             const QString lowered(QChar(table.Lower(unit)));
             ASSERT_EQ(locale.toLower(Units({unit})), lowered) << std::hex << code;
             // After a capital letter and before a small one, before a combining mark above, at the
@@ -37,7 +37,7 @@ TEST(LoweringTable, SimpleUnitsLowerAsTheLocaleLowersThemInAnyNeighbourhood) {
                 << std::hex << code;
             ASSERT_EQ(locale.toLower(Units({u'Σ', unit})), locale.toLower(Units({u'Σ'})) + lowered) << std::hex << code;
         }
-        EXPECT_GT(plain, 60000); // almost every unit is plain
+        EXPECT_GT(simple, 60000); // almost every unit is simple
     }
 }
 
@@ -47,7 +47,7 @@ TEST(LoweringTable, KnowsTheUnitsThatAreNotSimple) {
         const QLocale& Locale;
         char16_t Unit;
         bool Simple;
-        char16_t Lowered; // where plain
+        char16_t Lowered; // where simple
     };
     const Case cases[] = {
         {"capital I", English, u'I', true, u'i'},

@@ -15,8 +15,8 @@ QByteArray Utf8(const char16_t* name) {
     return QString::fromUtf16(name).toUtf8();
 }
 
-void Append(TFileDataArray& files, std::size_t place, const QByteArray& name) {
-    files.NameRef(place) = files.Names().Append(name.constData(), static_cast<std::uint16_t>(name.size()));
+void Append(TFileDataArray& files, std::size_t entry, const QByteArray& name) {
+    files.NameRef(entry) = files.Names().Append(name.constData(), static_cast<std::uint16_t>(name.size()));
 }
 
 // Entries whose names lie apart: stored last to first, so that no name follows the one before it.
@@ -227,9 +227,9 @@ TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
             Append(files, i, QByteArray(c.Length, i + 300 < c.Count ? 'x' : 'y'));
         ASSERT_NE(files[0].FileName.Start >> 24, files[c.Count - 300].FileName.Start >> 24);
         ASSERT_EQ(files[c.Count - 301].FileName.Start >> 24, files[0].FileName.Start >> 24);
-        const TFilterList places = View(files, "YY", folding);
-        ASSERT_EQ(places.size(), 300u);
-        EXPECT_EQ(places.front(), c.Count - 300);
+        const TFilterList view = View(files, "YY", folding);
+        ASSERT_EQ(view.size(), 300u);
+        EXPECT_EQ(view.front(), c.Count - 300);
         EXPECT_EQ(View(files, "xy", folding).size(), 0u);
         EXPECT_EQ(View(files, "X", folding).size(), c.Count - 300);
     }

@@ -1,6 +1,6 @@
 // The filter's scan on every path this processor has, against the reference, lowering each whole
 // name with the locale: names long and short, lying one after the other in the store's text as
-// the index reader leaves them, so that they straddle the steps and stretches of the scan.
+// the index reader leaves them, so that they straddle the chunks and windows of the scan.
 #include "ReferenceFilter.h"
 #include "TNameFilter.h"
 
@@ -11,14 +11,14 @@
 
 namespace {
 
-// Letters that lower plainly in the locales below, in several scripts, and in capitals and small
+// Letters that lower simply in the locales below, in several scripts, and in capitals and small
 // letters, and classes of many pairs (k, K and the Kelvin sign; ＡＢ fullwidth beside ASCII).
 const QString Alphabet = QString::fromUtf16(u"aAbBeEkKsStTxX\u212Aαβγδσςτ"
                                             u"ΑΒΓΔΤアイ鎧ßäÄöÖＡＢａｂ09\\._ ");
 
 QString RandomName(std::mt19937& random) {
     std::uniform_int_distribution<int> letter(0, static_cast<int>(Alphabet.size()) - 1);
-    // Most names short; some a little over 64 units or twice that, where the marks a name may
+    // Most names short; some a little over 64 units or twice that, where the candidate bits a name may
     // start at no longer fit one 64-bit word; a few far longer.
     const int kind = std::uniform_int_distribution<int>(0, 9)(random);
     const int length = kind == 0   ? std::uniform_int_distribution<int>(200, 3000)(random)
@@ -96,12 +96,12 @@ TEST(ScanPaths, KeepTheNamesWhoseLoweringHoldsTheText) {
     }
 }
 
-// Names of every length up to well past two 64-bit words of marks, each holding the text once at
+// Names of every length up to well past two 64-bit words of candidate bits, each holding the text once at
 // every place it fits, or not at all; and pairs of names where the text begins at the end of one
 // and ends at the start of the next, which hold it in neither; and names that hold the text but
 // for one unit, a y in its place, which do not hold it. The texts' units cost alike to compare, or
-// some cost more (τ, whose pair with Τ needs an addend; k, whose class holds the Kelvin sign too)
-// and are left out of the marks, at the start, the end or both.
+// some cost more (τ, whose pattern with Τ needs an addend; k, whose class holds the Kelvin sign too)
+// and are left out of the probes, at the start, the end or both.
 TEST(ScanPaths, FindTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
     const TCaseFolding folding(QLocale::c());
     for (const QString& text :
@@ -132,7 +132,7 @@ TEST(ScanPaths, FindTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
 // Each capital of Greek and Cyrillic, alone and inside a longer text, against names of every unit
 // from U+0370 to U+052F: a capital and its small letter that are a power of two apart but not one
 // bit (Τ U+03A4 and τ U+03C4, whose bits differ where U+0384 and U+03E4 lie too) are told apart
-// from every other unit, by the marks and by the check of a text's middle.
+// from every other unit, by the prefilter and by the verification of the other units.
 TEST(ScanPaths, TellEachLetterApartFromTheUnitsAroundIt) {
     for (const QLocale& locale : {QLocale(QLocale::Greek), QLocale(QLocale::Russian), QLocale::c()}) {
         const TCaseFolding folding(locale);

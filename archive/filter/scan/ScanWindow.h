@@ -1,0 +1,73 @@
+#pragma once
+
+#include "CandidateBits.h"
+#include "Prefilter.h"
+#include "TNameStore.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+// The window of the names' text that the scan has candidate bits for: positions [Start, End) of the
+// name store, which may grow up to Limit. It holds whole names, and is small enough for its bits to
+// stay in the nearest cache; its bits grow a little at a time, so that the processor is never long
+// without text to read.
+struct TScanWindow {
+    static constexpr std::size_t Units = std::size_t{1} << 16; // no name is longer
+    // A window goes on over text between the names it holds up to this long: prefiltering that
+    // much costs about what starting another window does.
+    static constexpr std::uint64_t LongestGap = 64;
+    // A window's bits grow by at most this many units at a time: the text ahead that the processor
+    // has been asked for (ReadAheadUnits) covers the next growth while the names of this one are
+    // verified.
+    static constexpr std::uint64_t GrowthUnits = 2048;
+    static constexpr std::size_t ReadAheadUnits = 2 * GrowthUnits;
+
+    std::uint64_t Start = 0;
+    std::uint64_t End = 0;
+    std::uint64_t Limit = 0;
+    const char16_t* Text = nullptr; // the unit at Start
+    std::size_t Readable = 0;       // units from Text that may be read (up to the store block's end)
+    TCandidateBits<Units> Candidates;
+
+    bool Holds(TNameRef name) const noexcept { return name.Start >= Start && name.Start + name.Length <= End; }
+
+    // Makes the window hold name: grows on to it when it lies a little after what the window holds,
+    // else starts the window at it. A window that goes on grows by twice what it holds each time,
+    // up to GrowthUnits (and its size), so that names close together cost few runs of the
+    // prefilter, and a name far from the last costs the prefiltering of its own text only.
+    void Cover(const TNameStore& names, TNameRef name, const TPrefilter& prefilter) noexcept {
+        const std::uint64_t nameEnd = name.Start + name.Length;
+        std::uint64_t from = End;
+        if (!CanCover(name)) {
+            Start = name.Start;
+            Text = names.Units(name);
+            Readable = static_cast<std::size_t>(names.BlockEnd(name) - Text);
+            Limit = name.Start + std::min<std::uint64_t>(Units, Readable);
+            from = name.Start;
+        }
+        const std::uint64_t growth = std::min(GrowthUnits, from - Start);
+        End = std::min(Limit, std::max(nameEnd, from + growth));
+        const auto units = static_cast<std::size_t>(End - Start);
+        prefilter.Run(Text, Readable, static_cast<std::size_t>(from - Start) / UnitsPerChunk,
+                      (units + UnitsPerChunk - 1) / UnitsPerChunk, Candidates.Bits.data());
+    }
+
+    // Asks the processor for the text a little ahead of name, which the window holds: two cache
+    // lines, since a name is about that long.
+    void ReadAhead(TNameRef name) const noexcept {
+        constexpr std::size_t LineUnits = 64 / sizeof(char16_t);
+        const std::size_t ahead = static_cast<std::size_t>(name.Start - Start) + ReadAheadUnits;
+        if (ahead + LineUnits < Readable) {
+            __builtin_prefetch(Text + ahead);
+            __builtin_prefetch(Text + ahead + LineUnits);
+        }
+    }
+
+private:
+    // Whether growing on to name's end keeps the window whole: in the same store block and no
+    // larger than a window may be, over a gap short enough to be prefiltered through.
+    bool CanCover(TNameRef name) const noexcept {
+        return name.Start >= Start && name.Start <= End + LongestGap && name.Start + name.Length <= Limit;
+    }
+};

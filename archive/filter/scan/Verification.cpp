@@ -1,0 +1,50 @@
+#include "Verification.h"
+
+#include "UnitClass.h"
+
+#include <algorithm>
+
+TVerifier::TVerifier(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path,
+                     bool needsVectors)
+    : FNeedle(foldedNeedle), FLower(lowering.Data()) {
+#if defined(__SSE2__)
+    if (needsVectors && path != TScanPath::Portable)
+        PreparePatterns(lowering);
+#else
+    (void)path;
+    (void)needsVectors;
+#endif
+}
+
+// Where every unit of the needle has a class of a few patterns, keeps them for NeedleAt: pattern by
+// pattern, each row as long as the needle padded to whole vectors, a unit of fewer patterns
+// repeating its last.
+void TVerifier::PreparePatterns(const TLoweringTable& lowering) {
+    const std::size_t padded = (FNeedle.size() + UnitsAtOnce - 1) / UnitsAtOnce * UnitsAtOnce;
+    std::vector<TUnitClass> classes;
+    int patterns = 1;
+    for (const char16_t unit : FNeedle) {
+        classes.push_back(TUnitClass::Of(lowering.SimpleUnitsLoweringTo(unit)));
+        if (classes.back().Count == 0 || classes.back().Count > TUnitClass::Most)
+            return;
+        patterns = std::max(patterns, classes.back().Count);
+    }
+    // Every unit past the needle is in the pattern (0, 0xFFFF, 0xFFFF).
+    const std::size_t size = static_cast<std::size_t>(patterns) * padded;
+    std::vector<char16_t> addends(size, 0);
+    std::vector<char16_t> masks(size, 0xFFFF);
+    std::vector<char16_t> values(size, 0xFFFF);
+    for (int pattern = 0; pattern < patterns; ++pattern)
+        for (std::size_t i = 0; i < FNeedle.size(); ++i) {
+            const TUnitClass& unitClass = classes[i];
+            const int own = std::min(pattern, unitClass.Count - 1);
+            const std::size_t at = static_cast<std::size_t>(pattern) * padded + i;
+            addends[at] = unitClass.Addends[static_cast<std::size_t>(own)];
+            masks[at] = unitClass.Masks[static_cast<std::size_t>(own)];
+            values[at] = unitClass.Values[static_cast<std::size_t>(own)];
+        }
+    FPadded = padded;
+    FAddends = std::move(addends);
+    FMasks = std::move(masks);
+    FValues = std::move(values);
+}
