@@ -24,4 +24,7 @@ public:
     static QString BoxText(const QString& message);
 
     void ShowException(const QString& message);
+
+private:
+    TExceptionHandlerInstallation FHandlerInstallation{*this};
 };

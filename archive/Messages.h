@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
-// Every text the program shows to the user, in one place, so that each exists exactly once.
+// Every text the program shows to the user beyond its window's layout (whose caption, label and
+// menu item are the layout's own), in one place, so that each exists exactly once; the log says
+// what the error box would.
 namespace Messages {
 
 inline constexpr std::string_view UnknownId = "Error: Unknown ID";
@@ -15,6 +17,16 @@ inline constexpr std::string_view OutOfMemory = "メモリが足りません";
 inline constexpr std::string_view ArgumentOutOfRange = "引数が範囲外です";
 // A failure that carries no message of its own.
 inline constexpr std::string_view UnknownError = "Unknown error";
+
+// The list's column captions, left to right.
+inline constexpr std::string_view FileNameColumn = "FileName";
+inline constexpr std::string_view OffsetColumn = "Offset";
+inline constexpr std::string_view CompressedSizeColumn = "CompressedSize";
+inline constexpr std::string_view OriginalSizeColumn = "OriginalSize";
+// The save dialog's one file type.
+inline constexpr std::string_view AllFilesType = "すべてのファイル";
+// The search box's clear button, as a screen reader names it.
+inline constexpr std::string_view ClearButton = "Clear";
 
 // Each fixed message above, for checks that must hold for all of them.
 inline constexpr std::string_view Fixed[] = {UnknownId,       UnsupportedVersion, StreamReadError,    StreamWriteError,

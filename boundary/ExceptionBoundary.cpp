@@ -1,10 +1,29 @@
 #include "ExceptionBoundary.h"
 
+#include "Messages.h"
+
 #include <QCoreApplication>
 #include <QtGlobal>
 
+namespace {
+
+// The one handler of the program's one thread, as the installation in force set it.
+IExceptionHandler*& InstalledHandler() noexcept {
+    static IExceptionHandler* handler = nullptr;
+    return handler;
+}
+
+} // namespace
+
+TExceptionHandlerInstallation::TExceptionHandlerInstallation(IExceptionHandler& handler) noexcept
+    : FPrevious(std::exchange(InstalledHandler(), &handler)) {}
+
+TExceptionHandlerInstallation::~TExceptionHandlerInstallation() {
+    InstalledHandler() = FPrevious;
+}
+
 void DeliverException(std::exception_ptr error) noexcept {
-    if (auto* handler = dynamic_cast<IExceptionHandler*>(QCoreApplication::instance())) {
+    if (IExceptionHandler* handler = InstalledHandler()) {
         handler->HandleException(error);
         return;
     }
@@ -13,7 +32,7 @@ void DeliverException(std::exception_ptr error) noexcept {
     } catch (const std::exception& e) {
         qWarning("%s", e.what());
     } catch (...) {
-        qWarning("unknown exception");
+        qWarning("%.*s", static_cast<int>(Messages::UnknownError.size()), Messages::UnknownError.data());
     }
 }
 

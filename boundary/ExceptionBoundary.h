@@ -6,8 +6,8 @@
 
 // Qt does not allow exceptions to unwind through its frames, so every place where Qt calls into the
 // program's code (event handlers, event filters, model requests) runs that code through Guarded().
-// An exception that escapes is handed to the application object, which is the one place that
-// shows it to the user.
+// An exception that escapes is handed to the handler installed at start-up (the application
+// object), which is the one place that shows it to the user.
 
 class IExceptionHandler {
 public:
@@ -17,8 +17,22 @@ protected:
     ~IExceptionHandler() = default;
 };
 
-// Hands the exception to the running application when it implements IExceptionHandler; without one
-// (a bare QCoreApplication in a tool) the message goes to the log.
+// Makes handler the one that every exception reaching the boundary goes to, while this object
+// lives; the handler installed before comes back when it ends. The application object makes one
+// as it starts.
+class TExceptionHandlerInstallation {
+public:
+    explicit TExceptionHandlerInstallation(IExceptionHandler& handler) noexcept;
+    ~TExceptionHandlerInstallation();
+    TExceptionHandlerInstallation(const TExceptionHandlerInstallation&) = delete;
+    TExceptionHandlerInstallation& operator=(const TExceptionHandlerInstallation&) = delete;
+
+private:
+    IExceptionHandler* FPrevious;
+};
+
+// Hands the exception to the installed handler; without one (a tool with no window) its message
+// goes to the log.
 void DeliverException(std::exception_ptr error) noexcept;
 
 // The same, from the event loop once the current event is finished: for code that must not hold

@@ -7,10 +7,13 @@
 
 TButtonedEdit::TButtonedEdit(QWidget* parent) : QLineEdit(parent), FButton(new TEditButton(this)) {
     FButton->setObjectName("RightButton");
-    FButton->setText(tr("Clear"));
-    FButton->setAccessibleName(tr("Clear"));
     connect(FButton, &QToolButton::clicked, this, &TButtonedEdit::RightButtonClick);
     PlaceRightButton();
+}
+
+void TButtonedEdit::SetRightButtonName(const QString& name) {
+    FButton->setText(name);
+    FButton->setAccessibleName(name);
 }
 
 void TButtonedEdit::SetImages(const TImageList* Images, int ImageIndex, int HotImageIndex, int PressedImageIndex) {

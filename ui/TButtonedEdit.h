@@ -14,6 +14,8 @@ class TButtonedEdit : public QLineEdit {
 public:
     explicit TButtonedEdit(QWidget* parent = nullptr);
 
+    // What the right button is called, for a screen reader (it shows only its image).
+    void SetRightButtonName(const QString& name);
     void SetImages(const TImageList* Images, int ImageIndex, int HotImageIndex, int PressedImageIndex);
 
     bool RightButtonVisible() const;

@@ -7,6 +7,7 @@
 #include "Extraction.h"
 #include "HexText.h"
 #include "IndexReader.h"
+#include "Messages.h"
 #include "SaveAsName.h"
 #include "SystemPath.h"
 #include "TImageList.h"
@@ -31,24 +32,28 @@ QFont FormFont(QFont font) {
     return font;
 }
 
+QString Text(std::string_view message) {
+    return QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+}
+
 // The list's columns, left to right: what the header shows, and what a row shows of its entry.
 struct TColumn {
-    const char* Caption;
+    std::string_view Caption;
     int Width;
     Qt::Alignment Alignment;
     QString (*Text)(const TFileDataArray& files, const TFileData& entry);
 };
 
 const TColumn Columns[] = {
-    {"FileName", 300, Qt::AlignLeft,
+    {Messages::FileNameColumn, 300, Qt::AlignLeft,
      [](const TFileDataArray& files, const TFileData& entry) { return files.Name(entry).toString(); }},
-    {"Offset", 100, Qt::AlignRight,
+    {Messages::OffsetColumn, 100, Qt::AlignRight,
      [](const TFileDataArray&, const TFileData& entry) { return HexText(static_cast<std::uint64_t>(entry.Offset)); }},
-    {"CompressedSize", 100, Qt::AlignRight,
+    {Messages::CompressedSizeColumn, 100, Qt::AlignRight,
      [](const TFileDataArray&, const TFileData& entry) {
          return HexText(static_cast<std::uint32_t>(entry.CompressedSize));
      }},
-    {"OriginalSize", 100, Qt::AlignRight,
+    {Messages::OriginalSizeColumn, 100, Qt::AlignRight,
      [](const TFileDataArray&, const TFileData& entry) {
          return HexText(static_cast<std::uint32_t>(entry.OriginalSize));
      }},
@@ -73,9 +78,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), FUi(std::make_unique<Ui
     AddClearButtonImages(*ImageList16);
     edSearch->SetImages(ImageList16, 0, 1, 1);
     edSearch->SetRightButtonVisible(false);
+    edSearch->SetRightButtonName(Text(Messages::ClearButton));
 
     for (const TColumn& column : Columns)
-        lvFiles->AddColumn(column.Caption, column.Width, column.Alignment);
+        lvFiles->AddColumn(Text(column.Caption), column.Width, column.Alignment);
     lvFiles->SetOnData([this](QObject* Sender, TListItem& Item) { lvFilesData(Sender, Item); });
     lvFiles->SetPopupMenu(pmFiles);
 
@@ -179,7 +185,7 @@ void TMainForm::miSaveAsClick() {
         sd.setFileMode(QFileDialog::AnyFile);
         // The desktop's own save dialog where its platform theme has one (GTK's, KDE's, the
         // portal's), Qt's own elsewhere; either way with the system's places and none of ours.
-        sd.setNameFilter(QStringLiteral("すべてのファイル (*)"));
+        sd.setNameFilter(Text(Messages::AllFilesType) + QStringLiteral(" (*)"));
         sd.setDirectory(SaveFolder());
         sd.selectFile(SaveAsName(entry.FileName));
         if (sd.exec() != QDialog::Accepted || sd.selectedFiles().isEmpty())

@@ -67,10 +67,6 @@ public:
         return block.Text.get() + block.Used;
     }
 
-    // Whether two names lie in one block, where the text between them is the names appended
-    // between them.
-    static bool InOneBlock(TNameRef a, TNameRef b) noexcept { return a.Start >> OffsetBits == b.Start >> OffsetBits; }
-
     // The text of each block, all names in the order they were appended.
     std::size_t BlockCount() const noexcept { return FBlocks.size(); }
     std::u16string_view BlockText(std::size_t i) const noexcept { return {FBlocks[i].Text.get(), FBlocks[i].Used}; }

@@ -90,7 +90,7 @@ void ReadNames(TFileStream& stream, TFileDataArray& files, std::uint64_t memoryB
     AnsiString spare;
     for (std::size_t i = 0; i < files.Count(); ++i) {
         const std::uint16_t length = ReadUInt16(stream);
-        files.NameRef(i) = names.Append(stream.ReadInPlace(length, spare), length);
+        files.NameRef(i) = names.Append(ReadAnsiString(stream, length, spare).data(), length);
     }
 }
 

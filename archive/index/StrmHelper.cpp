@@ -1,7 +1,6 @@
 #include "StrmHelper.h"
 
 AnsiString ReadAnsiString(TInputStream& stream, std::size_t count) {
-    AnsiString text;
-    ReadAnsiString(stream, count, text);
-    return text;
+    AnsiString spare;
+    return AnsiString(ReadAnsiString(stream, count, spare));
 }

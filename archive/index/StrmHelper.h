@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Readers for the little-endian fields of an archive. Each reads exactly its size and throws
 // EReadError when the stream has fewer bytes left. They are inline: an index is read field by
@@ -36,12 +37,13 @@ inline std::int64_t ReadInt64(TInputStream& stream) {
 // Text in the system's 8-bit encoding, as archives store names.
 using AnsiString = std::string;
 
-// Reads exactly count bytes as an 8-bit string; a count of 0 reads nothing.
-AnsiString ReadAnsiString(TInputStream& stream, std::size_t count);
-
-// The same into an existing string, whose storage is reused from one call to the next.
-inline void ReadAnsiString(TInputStream& stream, std::size_t count, AnsiString& into) {
-    into.resize(count);
-    if (count > 0)
-        stream.ReadBuffer(into.data(), count);
+// Reads exactly count bytes of 8-bit text and returns where they lie: among the bytes the stream
+// has read ahead when it holds them (no copy), else in spare, whose storage is reused from one call
+// to the next. Valid until the next read or the next use of spare. A count of 0 reads nothing.
+// Throws EReadError.
+inline std::string_view ReadAnsiString(TInputStream& stream, std::size_t count, AnsiString& spare) {
+    return {stream.ReadInPlace(count, spare), count};
 }
+
+// The same as a string of its own.
+AnsiString ReadAnsiString(TInputStream& stream, std::size_t count);

@@ -14,8 +14,7 @@ std::size_t PageRounded(std::size_t bytes) {
     return (bytes + page - 1) & ~(page - 1);
 }
 
-} // namespace
-
+// Advises huge pages for the whole 2 MiB-aligned pages inside [begin, begin + size).
 void AdviseHugePages(void* begin, std::size_t size) noexcept {
     const auto start = reinterpret_cast<std::uintptr_t>(begin);
     const std::uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
@@ -23,6 +22,8 @@ void AdviseHugePages(void* begin, std::size_t size) noexcept {
     if (last > first)
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
+
+} // namespace
 
 // A large array gets a mapping of its own that starts on a huge page: mapped with room to spare,
 // then trimmed at both ends, so nothing beyond its last page stays mapped.

@@ -10,9 +10,6 @@
 // pages costs more than reading the archive, so large arrays ask the kernel for transparent huge
 // pages; where it has none, nothing changes but the advice being ignored.
 
-// Advises huge pages for the whole 2 MiB-aligned pages inside [begin, begin + size).
-void AdviseHugePages(void* begin, std::size_t size) noexcept;
-
 // Allocates arrays of a few MiB or more 2 MiB-aligned with huge pages advised; smaller ones as
 // usual. FreeLarge takes the size that AllocateLarge was given.
 void* AllocateLarge(std::size_t bytes);

@@ -27,4 +27,5 @@ public:
 
 private:
     QStringList FErrors;
+    TExceptionHandlerInstallation FHandlerInstallation{*this};
 };

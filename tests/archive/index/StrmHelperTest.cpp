@@ -51,6 +51,14 @@ TEST(StrmHelper, AnsiStringsHaveExactlyTheirCount) {
     EXPECT_EQ((*stream).Position(), 0);
     EXPECT_EQ(ReadAnsiString(*stream, 4), "abcd");
     EXPECT_THROW(ReadAnsiString(*stream, 3), EReadError);
+    // The form the index reader reads names with: the same bytes, in place or in the spare string.
+    StreamOver names(Fixture::Noise(100'000, 4));
+    const QByteArray all = Fixture::Noise(100'000, 4);
+    AnsiString spare;
+    EXPECT_EQ(ReadAnsiString(*names, 3, spare), all.left(3).toStdString());
+    EXPECT_EQ(ReadAnsiString(*names, 70'000, spare), all.mid(3, 70'000).toStdString());
+    EXPECT_EQ(ReadAnsiString(*names, 0, spare), "");
+    EXPECT_THROW(ReadAnsiString(*names, 30'000, spare), EReadError);
 }
 
 TEST(FileStream, SeeksAreRelativeOrAbsoluteAndNeverFailByThemselves) {
