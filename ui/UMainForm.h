@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFileData.h"
+#include "TFileDataArray.h"
 #include "TNameFilter.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "ScanPath.h"
 #include "TCaseFolding.h"
-#include "TFileData.h"
+#include "TFileDataArray.h"
 
 #include <QString>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MemoryBudget.h"
-#include "TFileData.h"
+#include "TFileDataArray.h"
 
 #include <QString>
 #include <cstdint>

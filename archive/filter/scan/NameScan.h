@@ -2,7 +2,7 @@
 
 #include "Prefilter.h"
 #include "ScanWindow.h"
-#include "TFileData.h"
+#include "TFileDataArray.h"
 #include "TLoweringTable.h"
 #include "Verification.h"
 
