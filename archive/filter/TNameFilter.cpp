@@ -24,15 +24,15 @@ TNameScan::TLocaleMatch LocaleMatch(const TFileDataArray& files, const QString& 
 TNameFilter::TNameFilter(TCaseFolding folding, TFilterRoads roads) : FFolding(std::move(folding)), FRoads(roads) {}
 
 void TNameFilter::Apply(const TFileDataArray& files, const QString& searchText, TFilterList& view) {
-    const bool narrowing = CanNarrow(searchText, view, files.Count());
-    FViewText.reset(); // until the view is whole again
     try {
+        const bool narrowing = CanNarrow(searchText, view, files.Count());
         const QString foldedNeedle = FFolding.Lower(searchText);
         if (narrowing)
             Narrow(files, foldedNeedle, view);
         else
             FilterWhole(files, foldedNeedle, view);
     } catch (...) {
+        FViewText.reset(); // no view stands
         TFilterList().swap(view);
         throw;
     }

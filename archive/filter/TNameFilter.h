@@ -15,8 +15,8 @@ struct TFilterRoads {
     TScanPath Path = FastestScanPath();
     // A view that holds at least this share of the entries is filtered anew rather than narrowed: a
     // narrowing asks for each name of the view where it lies, a whole filter reads the names' text
-    // straight through, and at a million names the two cost the same between a seventh and a
-    // fourteenth. 0: every view that can be narrowed is.
+    // straight through, and past this share the whole filter is the faster (docs/performance.md
+    // has the figures). 0: every view that can be narrowed is.
     std::size_t DenseShare = 16;
 };
 
