@@ -3,7 +3,7 @@
 #include "UMainForm.h"
 
 int main(int argc, char** argv) {
-    TTerminationSignals termination; // before the application object starts Qt's threads
+    TTerminationSignals termination; // first: a signal from the start on ends the program in order
     TApplication application(argc, argv);
     termination.QuitOn(application);
     TMainForm MainForm;

@@ -23,11 +23,10 @@ RUNS = 20
 TERMINATING = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 
 
-def blocks_terminating_signals(pid):
-    """Whether the process's main thread has the termination signals blocked: from then on it reads
-    them itself."""
+def catches_terminating_signals(pid):
+    """Whether the process catches the termination signals: from then on it handles them itself."""
     with open(f"/proc/{pid}/status") as status:
-        mask = next(int(line.split()[1], 16) for line in status if line.startswith("SigBlk:"))
+        mask = next(int(line.split()[1], 16) for line in status if line.startswith("SigCgt:"))
     return all(mask & (1 << (number - 1)) for number in TERMINATING)
 
 
@@ -36,7 +35,7 @@ def storm(program, environment, signals):
     gone, and returns its exit status (negative: the signal that ended it)."""
     process = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        poll(lambda: process.poll() is not None or blocks_terminating_signals(process.pid), "the program's start")
+        poll(lambda: process.poll() is not None or catches_terminating_signals(process.pid), "the program's start")
         sent = 0
         while process.poll() is None:
             try:
