@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Times start-up to a visible window, for the program and for a minimal Qt Widgets program,
-alternating runs under one private Xvfb display. Prints one line per program:
+alternating runs under one private Xvfb display that only it can reach. Prints one line per program:
     startup_ms NAME MEDIAN MIN MAX
 Usage: measure_startup.py RUNS PROGRAM:TITLE...
 """
 
 import os
+import pathlib
 import statistics
 import subprocess
 import sys
@@ -13,25 +14,10 @@ import time
 
 from Xlib import X, display
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+from session import PrivateDisplay  # noqa: E402
+
 DEADLINE = 20.0
-
-
-def start_xvfb():
-    for number in range(90, 140):
-        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
-            continue
-        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        end = time.monotonic() + DEADLINE
-        while time.monotonic() < end:
-            try:
-                return server, f":{number}", display.Display(f":{number}")
-            except Exception:
-                if server.poll() is not None:
-                    break
-                time.sleep(0.02)
-        server.kill()
-    sys.exit("no display could be started")
 
 
 def visible_window(connection, title):
@@ -44,8 +30,8 @@ def visible_window(connection, title):
     return False
 
 
-def time_once(connection, name, program, title):
-    environment = dict(os.environ, DISPLAY=name)
+def time_once(connection, private, program, title):
+    environment = dict(os.environ, **private.environment())
     environment.pop("QT_QPA_PLATFORM", None)
     started = time.monotonic()
     process = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -63,19 +49,20 @@ def time_once(connection, name, program, title):
 def main():
     runs = int(sys.argv[1])
     programs = [argument.split(":", 1) for argument in sys.argv[2:]]
-    server, name, connection = start_xvfb()
+    private = PrivateDisplay()
     try:
+        os.environ["XAUTHORITY"] = private.authority
+        connection = display.Display(private.name)
         times = {program: [] for program, _ in programs}
         for _ in range(runs):
             for program, title in programs:
-                times[program].append(time_once(connection, name, program, title))
+                times[program].append(time_once(connection, private, program, title))
         for program, _ in programs:
             values = times[program]
             print(f"startup_ms {os.path.basename(program)} {statistics.median(values):.1f} "
                   f"{min(values):.1f} {max(values):.1f}")
     finally:
-        server.kill()
-        server.wait()
+        private.close()
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
-"""A private desktop for the end-to-end test: an Xvfb display, the accessibility bus on the D-Bus
-session this process runs in (dbus-run-session provides it), and the program under test. Every
-process started here is ended by close(), also when the test fails."""
+"""A private desktop for the end-to-end test: an Xvfb display that only this test can reach, the
+accessibility bus on the D-Bus session this process runs in (dbus-run-session provides it), and
+the program under test. Every process started here is ended by close(), also when the test fails."""
 
 import os
+import secrets
+import shutil
 import subprocess
+import tempfile
 import time
 
 from Xlib import X, display
@@ -23,34 +26,81 @@ def poll(condition, what, timeout=15.0, interval=0.02):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-class Session:
-    def __init__(self, program, environment=None):
-        self.processes = []
-        self.name = self._start_x_server()
-        self.x = poll(lambda: display.Display(self.name), "the X server")
-        os.environ["DISPLAY"] = self.name
-        self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        time.sleep(0.3)
-        program_environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **(environment or {}))
-        program_environment.pop("QT_QPA_PLATFORM", None)
-        self.program = self._start([program], program_environment)
-        self.window = poll(lambda: self.find_window("Tolvik unpacker"), "the program's window")
+class PrivateDisplay:
+    """An Xvfb display on a number it finds free itself, which only holders of its cookie can reach:
+    the server is given a random cookie, and the clients a file of their own naming it (XAUTHORITY),
+    both in a folder only this user can read. Without the cookie a client is refused, whoever it
+    runs as. close() ends the server and then removes the folder."""
 
-    def _start_x_server(self):
-        """Starts Xvfb on a display it finds free itself, and returns the display's name. Tests that
-        run side by side would otherwise both see the same number free and share one display."""
+    def __init__(self, geometry="1024x768x24"):
+        self.folder = tempfile.mkdtemp(prefix="tolvik-display-")
+        self.process = None
+        try:
+            cookie = secrets.token_hex(16)
+            server_authority = os.path.join(self.folder, "server")
+            self.authority = os.path.join(self.folder, "clients")
+            # The server takes every cookie of its file, whatever display the entry names.
+            self._xauth(server_authority, "add", ":0", ".", cookie)
+            self.name = self._start_server(geometry, server_authority)
+            self._xauth(self.authority, "add", self.name, ".", cookie)
+        except BaseException:
+            self.close()
+            raise
+
+    @staticmethod
+    def _xauth(path, *arguments):
+        subprocess.run(["xauth", "-q", "-f", path, *arguments], check=True, timeout=10,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def _start_server(self, geometry, server_authority):
+        """Starts Xvfb and returns the display's name once it listens. Tests that run side by side
+        would otherwise both see the same number free and share one display."""
         read_end, write_end = os.pipe()
         with os.fdopen(read_end, "rb") as pipe:
             try:
-                self.processes.append(subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                    pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+                self.process = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_end), "-auth", server_authority, "-screen", "0", geometry,
+                     "-nolisten", "tcp"],
+                    pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             finally:
                 os.close(write_end)  # so that the read ends, with nothing, if Xvfb exits first
             number = pipe.readline().strip()  # written once the server is listening
         if not number:
             raise RuntimeError("Xvfb did not start")
         return f":{int(number)}"
+
+    def environment(self):
+        """What a client needs to reach the display."""
+        return {"DISPLAY": self.name, "XAUTHORITY": self.authority}
+
+    def close(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Session:
+    def __init__(self, program, environment=None):
+        self.processes = []
+        self.display = PrivateDisplay()
+        try:
+            self.name = self.display.name
+            os.environ.update(self.display.environment())
+            self.x = poll(lambda: display.Display(self.name), "the X server")
+            self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+            time.sleep(0.3)
+            program_environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **(environment or {}))
+            program_environment.pop("QT_QPA_PLATFORM", None)
+            self.program = self._start([program], program_environment)
+            self.window = poll(lambda: self.find_window("Tolvik unpacker"), "the program's window")
+        except BaseException:
+            self.close()
+            raise
 
     def _start(self, command, environment=None):
         process = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -103,3 +153,4 @@ class Session:
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+        self.display.close()

@@ -141,6 +141,15 @@ def main():
         window = Window(session)
         started = time.monotonic()
 
+        # The display is the test's own: a client without its cookie is refused, and so is another
+        # user, with the cookie's file named or not; only with the cookie is the window found.
+        with_cookie = dict(os.environ)
+        without_cookie = dict(os.environ, XAUTHORITY="/dev/null")
+        assert finds_the_window(with_cookie), "the test's own client did not reach its display"
+        assert not finds_the_window(without_cookie), "a client without the cookie reached the display"
+        if os.geteuid() == 0:
+            assert not finds_the_window(with_cookie, user=65534), "another user reached the display"
+
         # A dock ties the window to its launcher by the window's class.
         wm_class = session.window.get_wm_class()
         assert wm_class and startup_wm_class() in wm_class, f"window class {wm_class}, entry {startup_wm_class()}"
@@ -237,6 +246,15 @@ def main():
         return 0
     finally:
         session.close()
+
+
+def finds_the_window(environment, user=None):
+    """Whether a client with this environment (as this user) finds the program's window."""
+    command = ["xdotool", "search", "--name", "^Tolvik unpacker$"]
+    if user is not None:
+        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
+    result = subprocess.run(command, env=environment, capture_output=True, timeout=10)
+    return result.returncode == 0 and result.stdout.strip() != b""
 
 
 if __name__ == "__main__":
