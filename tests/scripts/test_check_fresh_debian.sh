@@ -2,8 +2,11 @@
 # scripts/check-fresh-debian --deb, up to its first fresh root, in a copy of the project with a
 # debootstrap that records what it was asked and fails at once: the package given from the
 # output folder of an earlier run is kept, and the mirror comes from apt's sources, one-line or
-# deb822, wherever apt's configuration says they are. Nothing is mounted or made outside the
-# test's own folder and the script's own temporary folder.
+# deb822, wherever apt's configuration says they are. Then the quick start in a stand-in root
+# (debootstrap, mount, umount and chroot stand-ins) whose ./scripts/start ends before the program
+# runs, or ends after it: the script stops with the reason, and its cleanup signals no process
+# group whose leader the shell has reaped. Nothing is mounted or made outside the test's own
+# folder and the script's own temporary folder.
 # Usage: test_check_fresh_debian.sh PROJECT_FOLDER
 set -euo pipefail
 source_folder=$(realpath "$1")
@@ -60,5 +63,55 @@ run_with_sources deb822 \
   "parts/debian.sources=URIs: http://security.example/debian-security" \
   "parts/debian.sources=Suites: bookworm-security"
 
-echo "check-fresh-debian: $((2 - failed_cases)) of 2 cases passed"
+# The quick start in a stand-in root: a folder that debootstrap makes, mounts that are not made,
+# and a chroot that answers apt at once and runs ./scripts/start as QUICK_START says.
+mkdir -p "$test_folder/root-bin"
+cat >"$test_folder/root-bin/debootstrap" <<'FAKE'
+#!/bin/sh
+mkdir -p "$3/etc/apt/apt.conf.d"
+FAKE
+printf '#!/bin/sh
+exit 0
+' >"$test_folder/root-bin/mount"
+printf '#!/bin/sh
+exit 0
+' >"$test_folder/root-bin/umount"
+cat >"$test_folder/root-bin/chroot" <<'FAKE'
+#!/bin/sh
+case "$*" in
+  *scripts/start*)
+    case $QUICK_START in
+      ends) exit 1 ;;
+      stops) echo "[92/92] Linking CXX executable app/tolvik-unpacker"; exit 0 ;;
+    esac ;;
+esac
+exit 0
+FAKE
+chmod +x "$test_folder/root-bin"/*
+
+run_quick_start() {
+  local case=$1 expected=$2 root=$test_folder/$1 status=0 failures_before=$failures
+  mkdir -p "$root/project/scripts" "$root/project/tests/e2e" "$root/apt/parts"
+  cp "$source_folder/scripts/check-fresh-debian" "$root/project/scripts/"
+  cp "$source_folder/tests/e2e/xdnd_drop.py" "$root/project/tests/e2e/"
+  git -C "$root/project" init -q
+  git -C "$root/project" add .
+  git -C "$root/project" -c user.name=test -c user.email=test@example.invalid commit -q -m "the script"
+  printf 'Dir::Etc::sourcelist "%s/apt/sources.list";\nDir::Etc::sourceparts "%s/apt/parts";\n' \
+    "$root" "$root" >"$root/apt/apt.conf"
+  echo "deb http://mirror.example/debian bookworm main" >"$root/apt/sources.list"
+  APT_CONFIG=$root/apt/apt.conf QUICK_START=$case PATH=$test_folder/root-bin:$PATH \
+    "$root/project/scripts/check-fresh-debian" bookworm >"$root/log" 2>&1 || status=$?
+  ((status != 0)) || fail "$case: the run went on past a quick start that ended"
+  grep -q "$expected" "$root/project/build-fresh/bookworm/report.txt" 2>/dev/null ||
+    fail "$case: the report does not say '$expected': $(tail -n 3 "$root/log")"
+  ! grep -q "ending process group" "$root/log" ||
+    fail "$case: the cleanup signalled a group the shell had reaped: $(grep "ending process group" "$root/log")"
+  ((failures == failures_before)) || failed_cases=$((failed_cases + 1))
+}
+
+run_quick_start ends "start: ended before the program ran"
+run_quick_start stops "start: the program did not keep running"
+
+echo "check-fresh-debian: $((4 - failed_cases)) of 4 cases passed"
 ((failed_cases == 0))
