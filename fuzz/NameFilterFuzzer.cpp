@@ -27,7 +27,7 @@ namespace {
 // What the fuzzer reads at most: a name is at most 65,535 bytes, and the whole input is kept small
 // enough that a run tries many.
 constexpr std::size_t MostNameBytes = 65535;
-constexpr std::size_t MostTextBytes = 1 << 20;
+constexpr std::size_t MostTextBytes = 1 << 18;
 
 const char16_t* const HardCharacters[] = {
     u"I",  u"İ",  u"ı",      u"i",          u"Σ",          u"σ",      u"ς",      u"\u212A", u"k", u"K",  u"ẞ", u"ß",
