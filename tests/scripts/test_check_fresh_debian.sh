@@ -64,7 +64,9 @@ run_with_sources deb822 \
   "parts/debian.sources=Suites: bookworm-security"
 
 # The quick start in a stand-in root: a folder that debootstrap makes, mounts that are not made,
-# and a chroot that answers apt at once and runs ./scripts/start as QUICK_START says.
+# and a chroot that answers apt at once and runs ./scripts/start as QUICK_START says: ending at
+# once, or after the build's last line and a little more, while the script waits to see the
+# program keep running.
 mkdir -p "$test_folder/root-bin"
 cat >"$test_folder/root-bin/debootstrap" <<'FAKE'
 #!/bin/sh
@@ -82,7 +84,7 @@ case "$*" in
   *scripts/start*)
     case $QUICK_START in
       ends) exit 1 ;;
-      stops) echo "[92/92] Linking CXX executable app/tolvik-unpacker"; exit 0 ;;
+      stops) echo "[92/92] Linking CXX executable app/tolvik-unpacker"; sleep 3; exit 0 ;;
     esac ;;
 esac
 exit 0
