@@ -30,6 +30,11 @@ class ECreateError : public Exception {
     using Exception::Exception;
 };
 
+// A file the program wrote could not be removed.
+class ERemoveError : public Exception {
+    using Exception::Exception;
+};
+
 // Fewer bytes were available than asked for.
 class EReadError : public Exception {
 public:

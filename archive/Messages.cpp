@@ -11,4 +11,8 @@ std::string CannotCreate(std::string_view fullPath, std::string_view reason) {
     return "ファイル \"" + std::string(fullPath) + "\" を作成できません。" + std::string(reason);
 }
 
+std::string CannotRemove(std::string_view fullPath, std::string_view reason) {
+    return "Error: Cannot remove " + std::string(fullPath) + ": " + std::string(reason);
+}
+
 } // namespace Messages

@@ -27,6 +27,11 @@ inline constexpr std::string_view OriginalSizeColumn = "OriginalSize";
 inline constexpr std::string_view AllFilesType = "すべてのファイル";
 // The search box's clear button, as a screen reader names it.
 inline constexpr std::string_view ClearButton = "Clear";
+// The progress of a long save: the dialog's title, how much is written out of how much (each a size
+// as a person reads it), and its button.
+inline constexpr std::string_view SaveProgressTitle = "Saving";
+inline constexpr std::string_view WrittenOfTotal = "%1 of %2";
+inline constexpr std::string_view CancelButton = "Cancel";
 
 // Each fixed message above, for checks that must hold for all of them.
 inline constexpr std::string_view Fixed[] = {UnknownId,       UnsupportedVersion, StreamReadError,    StreamWriteError,
@@ -37,5 +42,9 @@ std::string CannotOpen(std::string_view fullPath, std::string_view reason);
 
 // A file that cannot be created for writing: the full path, then the system's text for the cause.
 std::string CannotCreate(std::string_view fullPath, std::string_view reason);
+
+// A partly written file, left by a cancelled save, that cannot be removed: the full path, then the
+// system's text for the cause.
+std::string CannotRemove(std::string_view fullPath, std::string_view reason);
 
 } // namespace Messages

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TCopyProgress.h"
 #include "TFileData.h"
 
 #include <QString>
@@ -11,11 +12,20 @@
 // the archive are closed in that order on every path. After a failure the destination keeps the
 // complete buffers written before it.
 //
+// progress, where given, is told of each buffer written, and may stop the extraction by throwing
+// EAbort (the user cancelled): then the destination this extraction wrote is removed once it is
+// closed, before the archive is (a symbolic link written through stays, with the file it leads
+// to), and the EAbort goes on.
+//
 // Throws:
 // - EOpenError  "ファイル %s は開けません。 %s ": the archive cannot be opened;
 // - ECreateError "ファイル "%s" を作成できません。%s": the destination cannot be created, or is the
 //   archive itself under any name (refused before anything is truncated);
 // - EReadError  "ストリームからの読み取りエラー": the stored or inflated data ends early;
 // - EWriteError "ストリームへの書き込みエラー": the destination takes fewer bytes than written;
-// - EZlibError  with zlib's own text ("data error", "need dictionary", ...).
-void ExtractEntry(const QString& archivePath, const TOwnedFileData& entry, const QString& destinationPath);
+// - EZlibError  with zlib's own text ("data error", "need dictionary", ...);
+// - EAbort, from progress, once the destination is removed;
+// - ERemoveError "Error: Cannot remove %s: %s": the destination of a stopped extraction cannot be
+//   removed.
+void ExtractEntry(const QString& archivePath, const TOwnedFileData& entry, const QString& destinationPath,
+                  TCopyProgress* progress = nullptr);

@@ -214,7 +214,7 @@ void TFileStream::WriteBuffer(const void* buffer, std::size_t count) {
         throw EWriteError();
 }
 
-void TFileStream::CopyFrom(TInputStream& source, std::uint64_t count) {
+void TFileStream::CopyFrom(TInputStream& source, std::uint64_t count, TCopyProgress* progress) {
     if (count == 0)
         return;
     const auto bufferSize = static_cast<std::size_t>(std::min<std::uint64_t>(count, CopyBufferSize));
@@ -224,7 +224,19 @@ void TFileStream::CopyFrom(TInputStream& source, std::uint64_t count) {
         source.ReadBuffer(buffer.get(), chunk);
         WriteBuffer(buffer.get(), chunk);
         count -= chunk;
+        if (progress)
+            progress->Written(chunk);
     }
+}
+
+void TFileStream::RemoveWritten(const QString& path, TFileIdentity written) {
+    const std::optional<QByteArray> name = PathToSystem(path);
+    struct stat status = {};
+    if (!name || ::lstat(name->constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        TFileIdentity{status.st_dev, status.st_ino} != written)
+        return;
+    if (::unlink(name->constData()) != 0)
+        throw ERemoveError(Messages::CannotRemove(FullPath(path), SystemText(errno)));
 }
 
 TFileIdentity TFileStream::Identity() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TCopyProgress.h"
 #include "TInputStream.h"
 
 #include <QString>
@@ -62,12 +63,20 @@ public:
     // Writes exactly count bytes. Throws EWriteError when the file takes fewer.
     void WriteBuffer(const void* buffer, std::size_t count);
 
-    // Copies exactly count bytes from source, through one buffer of at most 61,440 bytes. A read
-    // that fails writes nothing of its buffer, so after a failure the file holds exactly the
-    // complete buffers copied before it. Throws EReadError or EWriteError.
-    void CopyFrom(TInputStream& source, std::uint64_t count);
+    // Copies exactly count bytes from source, through one buffer of at most 61,440 bytes, telling
+    // progress (where given) of each buffer once it is written. A read that fails writes nothing
+    // of its buffer, so after a failure, or a stop that progress asks for by throwing, the file
+    // holds exactly the complete buffers copied before it. Throws EReadError, EWriteError, or
+    // what progress throws.
+    void CopyFrom(TInputStream& source, std::uint64_t count, TCopyProgress* progress = nullptr);
 
     TFileIdentity Identity() const;
+
+    // Removes the file at path when the name still leads straight to the file written (the same
+    // identity, and no symbolic link on the way: a link the user chose to write through stays, and
+    // so does the file it leads to); leaves any other file alone. Throws ERemoveError ("Error:
+    // Cannot remove %s: %s") when the system refuses to remove it.
+    static void RemoveWritten(const QString& path, TFileIdentity written);
 
     // The file's size in bytes, 0 when it has none (a device, a FIFO).
     std::int64_t Size() const;

@@ -1,6 +1,7 @@
 #include "Extraction.h"
 #include "ArchiveWriter.h"
 #include "ErrorOf.h"
+#include "Errors.h"
 #include "Messages.h"
 #include "TempFiles.h"
 
@@ -9,6 +10,10 @@
 #include <QFileInfo>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -284,6 +289,169 @@ TEST(Extraction, AMissingArchiveFailsWithTheOpenErrorAndCreatesNothing) {
     const auto extract = [&] { ExtractEntry(archive, {"x", 0, 0, 10}, out); };
     EXPECT_EQ(ErrorOf(extract), Messages::CannotOpen(archive.toStdString(), "No such file or directory"));
     EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// Counts what a copy reports; stops it (as the user's Cancel does) once it has been told of
+// stopAfter buffers, noting how many bytes the destination then held.
+class TRecordedProgress final : public TCopyProgress {
+public:
+    TRecordedProgress(std::optional<int> stopAfter, QString destination)
+        : FStopAfter(stopAfter), FDestination(std::move(destination)) {}
+
+    void Written(std::size_t bytes) override {
+        Reported += bytes;
+        ++Buffers;
+        if (FStopAfter && Buffers == *FStopAfter) {
+            WrittenWhenStopped = QFileInfo(FDestination).size();
+            throw EAbort();
+        }
+    }
+
+    std::uint64_t Reported = 0;
+    int Buffers = 0;
+    qint64 WrittenWhenStopped = -1;
+
+private:
+    std::optional<int> FStopAfter;
+    QString FDestination;
+};
+
+// A copy with its progress told: what was reported, and how it ended, for stored and compressed
+// entries that end in one buffer, in several, or short of their size (a failure keeps the complete
+// buffers, a stop removes them), and for a stop after k buffers.
+TEST(Extraction, TellsItsProgressAndStopsWhenAsked) {
+    const QByteArray content = Fixture::Noise(5 * CopyBuffer + 123, 14);
+    struct Case {
+        const char* Label;
+        int Level;
+        qsizetype Size;               // of the content the entry holds
+        std::optional<int> StopAfter; // buffers, where the copy is stopped
+        std::string_view Error;       // what the extraction ends with
+        std::uint64_t Reported;       // bytes reported, all told
+        bool Kept;                    // whether the destination is there afterwards
+    };
+    const std::uint64_t whole = static_cast<std::uint64_t>(content.size());
+    const Case cases[] = {
+        {"stored, several buffers", Fixture::Stored, content.size(), {}, "", whole, true},
+        {"compressed, several buffers", 6, content.size(), {}, "", whole, true},
+        {"stored, one buffer", Fixture::Stored, 100, {}, "", 100, true},
+        {"stored, nothing to write", Fixture::Stored, 0, {}, "", 0, true},
+        {"stored, stopped after 2 buffers", Fixture::Stored, content.size(), 2, "", 2 * CopyBuffer, false},
+        {"compressed, stopped after 3 buffers", 9, content.size(), 3, "", 3 * CopyBuffer, false},
+        {"stored, stopped after the last buffer", Fixture::Stored, content.size(), 6, "", whole, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TempFolder folder;
+        const QString archive = folder.Path("archive.btdx");
+        const QString destination = folder.Path("out.bin");
+        Fixture::Archive fixture;
+        fixture.Entries = {{"x", content.left(c.Size), c.Level}};
+        const Fixture::Built built = Fixture::Build(fixture);
+        Fixture::WriteFile(archive, built.Bytes);
+        TRecordedProgress progress(c.StopAfter, destination);
+        const std::string error = ErrorOf([&] { ExtractEntry(archive, built.Index[0], destination, &progress); });
+        EXPECT_EQ(error, c.Error); // a stop is the silent abort: no message
+        EXPECT_EQ(progress.Reported, c.Reported);
+        EXPECT_EQ(QFileInfo::exists(destination), c.Kept);
+        if (c.StopAfter)
+            EXPECT_EQ(progress.WrittenWhenStopped, static_cast<qint64>(c.Reported));
+        else
+            EXPECT_TRUE(Fixture::ReadFile(destination) == content.left(c.Size));
+        EXPECT_TRUE(Fixture::ReadFile(archive) == built.Bytes);
+    }
+}
+
+// A failure in the middle of a copy with its progress told is the same failure as without: the
+// complete buffers stay, and they are what was reported.
+TEST(Extraction, AFailureWithProgressKeepsTheBuffersReported) {
+    const QByteArray content = Fixture::Noise(4 * CopyBuffer, 15);
+    for (const int level : {Fixture::Stored, 6}) {
+        SCOPED_TRACE(level);
+        TempFolder folder;
+        const QString archive = folder.Path("archive.btdx");
+        const QString destination = folder.Path("out.bin");
+        Fixture::Archive fixture;
+        fixture.Entries = {{"x", content, level}};
+        const Fixture::Built built = Fixture::Build(fixture);
+        // The data ends halfway: the file stops where the entry's stored bytes are half read.
+        const qint64 cut =
+            built.Index[0].Offset + (level == Fixture::Stored ? content.size() : built.Index[0].CompressedSize) / 2;
+        Fixture::WriteFile(archive, built.Bytes.left(cut));
+        TRecordedProgress progress({}, destination);
+        EXPECT_EQ(ErrorOf([&] { ExtractEntry(archive, built.Index[0], destination, &progress); }),
+                  Messages::StreamReadError);
+        const QByteArray written = Fixture::ReadFile(destination);
+        EXPECT_EQ(static_cast<std::uint64_t>(written.size()), progress.Reported);
+        EXPECT_EQ(written.size() % CopyBuffer, 0);
+        EXPECT_TRUE(written == content.left(written.size()));
+    }
+}
+
+// A stop removes the name the user chose, and only what this save wrote there: a link written
+// through stays, and so does the file it leads to, with what was written; the archive stays.
+TEST(Extraction, AStopThroughALinkLeavesTheLinkAndItsFile) {
+    TempFolder folder;
+    const QString archive = folder.Path("archive.btdx");
+    const Fixture::Built built = WriteSingleEntry(archive, Fixture::Noise(3 * CopyBuffer, 16));
+    const QString target = folder.Path("target.bin");
+    const QString link = folder.Path("link.bin");
+    Fixture::WriteFile(target, "the user's old file");
+    ASSERT_TRUE(QFile::link(target, link));
+    TRecordedProgress progress(1, link);
+    EXPECT_EQ(ErrorOf([&] { ExtractEntry(archive, built.Index[0], link, &progress); }), "");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Fixture::ReadFile(target).size(), CopyBuffer);
+    EXPECT_TRUE(Fixture::ReadFile(archive) == built.Bytes);
+}
+
+// Makes the names in folder impossible to remove, or back; false where this machine cannot. A
+// user's own folder without write permission does it, but not for root, whom an append-only
+// folder stops (where the file system has the flag).
+bool SetUnremovable(const QString& folder, bool unremovable) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (::geteuid() != 0)
+        return ::chmod(path.constData(), unremovable ? 0500 : 0700) == 0;
+    const int handle = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = unremovable ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    done = done && ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(handle);
+    return done;
+}
+
+// Stops a copy after its first buffer, once the destination's folder no longer lets it go.
+class TStopInAFolderThatKeepsItsFiles final : public TCopyProgress {
+public:
+    explicit TStopInAFolderThatKeepsItsFiles(QString folder) : FFolder(std::move(folder)) {}
+    void Written(std::size_t) override {
+        Locked = SetUnremovable(FFolder, true);
+        throw EAbort();
+    }
+    bool Locked = false;
+
+private:
+    QString FFolder;
+};
+
+// A stopped save whose file cannot be removed says so, with the file's path and the system's text.
+TEST(Extraction, AStopWhoseFileCannotBeRemovedSaysSo) {
+    TempFolder folder;
+    const QString archive = folder.Path("archive.btdx");
+    const Fixture::Built built = WriteSingleEntry(archive, Fixture::Noise(2 * CopyBuffer, 17));
+    ASSERT_TRUE(QDir(folder.Root()).mkpath("kept"));
+    const QString destination = folder.Path("kept/out.bin");
+    TStopInAFolderThatKeepsItsFiles progress(folder.Path("kept"));
+    const std::string error = ErrorOf([&] { ExtractEntry(archive, built.Index[0], destination, &progress); });
+    if (!progress.Locked)
+        GTEST_SKIP() << "this file system cannot keep a folder's files";
+    SetUnremovable(folder.Path("kept"), false);
+    EXPECT_EQ(error, Messages::CannotRemove(destination.toStdString(),
+                                            ::geteuid() == 0 ? "Operation not permitted" : "Permission denied"));
+    EXPECT_TRUE(QFileInfo::exists(destination));
 }
 
 } // namespace
