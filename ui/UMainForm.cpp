@@ -11,12 +11,17 @@
 #include "SaveAsName.h"
 #include "SystemPath.h"
 #include "TImageList.h"
+#include "TSaveProgress.h"
 #include "ui_UMainForm.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -193,8 +198,36 @@ void TMainForm::miSaveAsClick() {
         const QString destination = sd.selectedFiles().constFirst();
         // Not sd.directory(): a desktop's own dialog reports there the folder it was opened in.
         FLastSaveFolder = QFileInfo(destination).absolutePath();
-        ExtractEntry(archive, entry, destination);
+        SaveWithProgress(archive, entry, destination);
     });
+}
+
+// Runs the extraction here, on the window's thread, its progress shown once it takes long. While it
+// runs the window takes no drop (one would replace the entries under it) and no close.
+void TMainForm::SaveWithProgress(const QString& archive, const TOwnedFileData& entry, const QString& destination) {
+    TSaveProgress progress(this, SaveAsName(entry.FileName), static_cast<std::uint32_t>(entry.OriginalSize));
+    const bool acceptedDrops = acceptDrops();
+    setAcceptDrops(false);
+    FSaveProgress = &progress;
+    const auto ended = qScopeGuard([&] {
+        FSaveProgress = nullptr;
+        setAcceptDrops(acceptedDrops);
+        if (std::exchange(FEndAfterSave, false))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    ExtractEntry(archive, entry, destination, &progress);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!FSaveProgress) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (!event->spontaneous()) { // not the desktop's close button: the application is ending
+        FSaveProgress->Cancel();
+        FEndAfterSave = true;
+    }
 }
 
 // Where the save dialog opens: where the user saved last, else beside the archive. Qt's dialogs

@@ -19,6 +19,7 @@ class TButtonedEdit;
 class TDragDrop;
 class TImageList;
 class TListView;
+class TSaveProgress;
 struct TListItem;
 
 // The program's one window: the entries of the archive dropped on it, a search box that narrows
@@ -34,6 +35,11 @@ public:
     // failure the state keeps what the index reader leaves (see ReadArchiveIndex), FFileName is
     // AFileName, the list shows the entries left, and the exception goes on to the caller.
     void OpenFile(const QString& AFileName);
+
+protected:
+    // While a save runs, the desktop's close waits for it; the application's end (a signal)
+    // stops it as Cancel does, and is asked for again once the save has stopped.
+    void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void edSearchChange();
@@ -51,6 +57,7 @@ private:
     // The entry that row Index of the list shows. Throws EArgumentOutOfRange ("引数が範囲外です").
     TFileData EntryAtRow(int Index) const;
     QString SaveFolder() const;
+    void SaveWithProgress(const QString& archive, const TOwnedFileData& entry, const QString& destination);
 
     std::unique_ptr<Ui::TMainForm> FUi;
     // The controls, under their names in the layout.
@@ -72,4 +79,6 @@ private:
     std::optional<TNameFilter> FFilter; // by the locale at start-up
 
     QString FLastSaveFolder;
+    TSaveProgress* FSaveProgress = nullptr; // the save running, if one is
+    bool FEndAfterSave = false;             // the application was asked to end while it ran
 };

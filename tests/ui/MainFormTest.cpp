@@ -13,6 +13,7 @@
 #include "TUnshapedTextDelegate.h"
 #include "TempFiles.h"
 #include "UMainForm.h"
+#include "ZerosArchive.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -699,6 +702,86 @@ TEST_F(MainWindow, AnArchiveWhoseNameIsNotUtf8OpensAndSaves) {
 
 // Save As opens where the user saved last: the folder of the file chosen, which a desktop's own
 // dialog does not report as its folder. Before any save, it opens beside the archive.
+// A save long enough to show its progress (2 GiB of zeros, compressed): the dialog, owned by the
+// window and modal to it, names the entry and what is written; a drop and typing at the window
+// while it is up change nothing; Cancel, clicked, stops the save, removes what it wrote and shows
+// no box, and the list and its selection are as they were.
+TEST_F(MainWindow, ALongSaveShowsItsProgressAndCancelRemovesWhatItWrote) {
+    const QString archive = Folder.Path("long.btdx");
+    Fixture::WriteZerosArchive(archive, "video\\long.bin", 2047, true);
+    Drop({archive});
+    Search->setText("o"); // the long entry and the one after it
+    SelectRow(0);
+    const QStringList rows = Names();
+    ASSERT_EQ(rows, (QStringList{"video\\long.bin", "sound\\after.wav"}));
+    const QString other = WriteArchive("other.btdx", Sample());
+    const QString destination = Folder.Path("long.bin");
+    Search->setFocus();
+
+    struct Seen {
+        bool Dialog = false;
+        QString Label;
+        Qt::WindowModality Modality = Qt::NonModal;
+        QWidget* Owner = nullptr;
+        bool DropTaken = true;
+        QString SearchText;
+        qint64 Written = -1;
+    } seen;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = Form.findChild<QProgressDialog*>("SaveProgress");
+        if (seen.Dialog || !dialog || !dialog->isVisible())
+            return;
+        seen.Dialog = true;
+        seen.Label = dialog->labelText();
+        seen.Modality = dialog->windowModality();
+        seen.Owner = dialog->parentWidget();
+        seen.DropTaken = DropPaths(&Form, {other});
+        QTest::keyClick(Form.windowHandle(), Qt::Key_X);
+        seen.SearchText = Search->text();
+        seen.Written = QFileInfo(destination).size();
+        auto* cancel = dialog->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    watch.start();
+    const Answered answers = SaveSelected(destination);
+    watch.stop();
+
+    ASSERT_TRUE(seen.Dialog) << "the save ended before its progress showed";
+    EXPECT_TRUE(seen.Label.startsWith("long.bin\n")) << seen.Label.toStdString();
+    EXPECT_TRUE(seen.Label.contains(" of 2.00 GiB")) << seen.Label.toStdString();
+    EXPECT_EQ(seen.Modality, Qt::WindowModal);
+    EXPECT_EQ(seen.Owner, &Form);
+    EXPECT_FALSE(seen.DropTaken);
+    EXPECT_EQ(seen.SearchText, "o");
+    EXPECT_GT(seen.Written, 0);
+    EXPECT_TRUE(answers.Boxes.empty());
+    EXPECT_FALSE(QFileInfo::exists(destination));
+    EXPECT_EQ(Form.findChild<QProgressDialog*>("SaveProgress"), nullptr);
+    EXPECT_EQ(Names(), rows);
+    EXPECT_EQ(List->SelectedIndex(), 0);
+    EXPECT_EQ(Search->text(), "o");
+    // The window goes on: another archive opens.
+    EXPECT_TRUE(Drop({other}).empty());
+    EXPECT_EQ(Names(), (QStringList{"models\\armor\\helmet.obj", "sound/fx:boom.wav", "Armory.txt"}));
+}
+
+// A save that ends soon shows no progress at all.
+TEST_F(MainWindow, AShortSaveShowsNoProgress) {
+    Drop({WriteArchive("sample.btdx", Sample())});
+    SelectRow(0);
+    bool shown = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] { shown |= Form.findChild<QProgressDialog*>() != nullptr; });
+    watch.start();
+    EXPECT_TRUE(SaveSelected(Folder.Path("short.bin")).Boxes.empty());
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(QFileInfo::exists(Folder.Path("short.bin")));
+}
+
 TEST_F(MainWindow, SaveAsOpensWhereTheUserSavedLast) {
     Drop({WriteArchive("sample.btdx", Sample())});
     ASSERT_TRUE(QDir().mkpath(Folder.Path("elsewhere")));
