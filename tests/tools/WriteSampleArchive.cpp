@@ -3,7 +3,10 @@
 //   DIR/other.btdx            a second, smaller archive
 //   DIR/rows.tsv             the rows sample.btdx must show: name, offset, packed, original (hex)
 //   DIR/content-N.bin        what Save As must write for row N of sample.btdx
+//   DIR/long.btdx            an entry of 4,095 MiB of zeros, compressed to a few MiB, whose save takes
+//                            long enough to show its progress
 #include "ArchiveWriter.h"
+#include "ZerosArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,5 +53,6 @@ int main(int argc, char** argv) {
     Fixture::Archive other;
     other.Entries = {{"readme.txt", "hello"}, {"data\\table.bin", Fixture::Noise(5000, 6), 6}};
     Fixture::WriteFile(dir.filePath("other.btdx"), Fixture::Build(other).Bytes);
+    Fixture::WriteZerosArchive(dir.filePath("long.btdx"), "video\\long.bin", 4095, true);
     return 0;
 }
