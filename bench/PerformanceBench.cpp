@@ -3,6 +3,7 @@
 #include "BenchArchives.h"
 #include "Extraction.h"
 #include "IndexReader.h"
+#include "TSaveProgress.h"
 #include "UMainForm.h"
 
 #include <QAbstractItemView>
@@ -10,12 +11,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QWindow>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -122,6 +126,48 @@ void Extract(benchmark::State& state, bool compressed) {
 }
 BENCHMARK_CAPTURE(Extract, Compressed, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Extract, Stored, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same extraction through Save As's road, its progress told and events let through between
+// buffers (the dialog never shown), against the extraction without progress: both in each
+// iteration, in turns, so that a slow stretch of the machine falls on both alike.
+void ExtractWithProgress(benchmark::State& state, bool compressed) {
+    const QString archive = BenchArchives::OneEntry(ExtractSize, compressed);
+    const TOwnedFileData entry = OnlyEntry(archive);
+    const QString out = BenchArchives::TempPath("extracted.bin");
+    using TClock = std::chrono::steady_clock;
+    const auto timed = [](auto&& extract) {
+        const TClock::time_point start = TClock::now();
+        extract();
+        return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    };
+    std::vector<double> with;
+    std::vector<double> without;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto withProgress = [&] {
+            TSaveProgress progress(nullptr, "extracted.bin", ExtractSize, std::chrono::hours(1));
+            ExtractEntry(archive, entry, out, &progress);
+        };
+        const auto withoutProgress = [&] { ExtractEntry(archive, entry, out); };
+        if (ratios.size() % 2 == 0) {
+            with.push_back(timed(withProgress));
+            without.push_back(timed(withoutProgress));
+        } else {
+            without.push_back(timed(withoutProgress));
+            with.push_back(timed(withProgress));
+        }
+        ratios.push_back(with.back() / without.back());
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["with_ms"] = median(with);
+    state.counters["without_ms"] = median(without);
+    state.counters["ratio"] = median(ratios); // of each pair, taken in the same stretch
+}
+BENCHMARK_CAPTURE(ExtractWithProgress, Compressed, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(ExtractWithProgress, Stored, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Baseline for copying: cp of the same bytes (the stored entry's archive, a few bytes more).
 void CopyWithCp(benchmark::State& state) {

@@ -23,6 +23,13 @@ def passes(path):
             if b.get("aggregate_name", "median") == "median" and "pass_ms" in b}
 
 
+def counters(path, *names):
+    """The median of each benchmark's counters of those names."""
+    data = json.loads(path.read_text())
+    return {b["run_name"]: {name: b[name] for name in names} for b in data["benchmarks"]
+            if b.get("aggregate_name", "median") == "median" and all(name in b for name in names)}
+
+
 def keyed_lines(path, key):
     return [line.split() for line in path.read_text().splitlines() if line.startswith(key)]
 
@@ -56,6 +63,12 @@ def main():
     cp, stored = ms["CopyWithCp/real_time"], ms["Extract/Stored/real_time"]
     row("extract 256 MiB stored", f"{stored:.0f} ms ({stored / cp:.2f} ×)", f"cp: {cp:.0f} ms", "≤ 2 ×",
         stored / cp <= 2)
+    progress = counters(results / "performance.json", "with_ms", "without_ms", "ratio")
+    for kind in ("Compressed", "Stored"):
+        times = progress[f"ExtractWithProgress/{kind}/iterations:5/real_time"]
+        ratio = times["ratio"]  # the median of pairs taken one right after the other
+        row(f"extract 256 MiB {kind.lower()}, with Save As's progress", f"{times['with_ms']:.0f} ms ({ratio:.3f} ×)",
+            f"without progress: {times['without_ms']:.0f} ms", "≤ 1.05 ×", ratio <= 1.05)
 
     for typing in sorted(results.glob("typing-*.json")):
         typed = medians(typing)
