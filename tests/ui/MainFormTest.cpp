@@ -768,6 +768,35 @@ TEST_F(MainWindow, ALongSaveShowsItsProgressAndCancelRemovesWhatItWrote) {
     EXPECT_EQ(Names(), (QStringList{"models\\armor\\helmet.obj", "sound/fx:boom.wav", "Armory.txt"}));
 }
 
+// A long save that fails (the archive cut short after it was opened) closes its progress and shows
+// the failure's box; the file keeps the complete buffers written before it.
+TEST_F(MainWindow, ALongSaveThatFailsShowsItsBoxAndKeepsWhatItWrote) {
+    const QString archive = Folder.Path("long.btdx");
+    const std::vector<TOwnedFileData> index = Fixture::WriteZerosArchive(archive, "video\\long.bin", 2047, false);
+    Drop({archive});
+    SelectRow(1);
+    ASSERT_TRUE(QFile::resize(archive, index[1].Offset + (std::int64_t{1} << 30) + 100));
+    bool shown = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = Form.findChild<QProgressDialog*>("SaveProgress");
+        shown |= dialog != nullptr && dialog->isVisible();
+    });
+    watch.start();
+    const QString destination = Folder.Path("long.bin");
+    const Answered answers = SaveSelected(destination);
+    watch.stop();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(answers.Boxes.size(), 1u);
+    EXPECT_EQ(answers.Boxes[0].Text, QString::fromUtf8(Messages::StreamReadError.data()) + ".");
+    EXPECT_EQ(Form.findChild<QProgressDialog*>("SaveProgress"), nullptr);
+    const qint64 written = QFileInfo(destination).size();
+    EXPECT_GT(written, 0);
+    EXPECT_LE(written, (std::int64_t{1} << 30) + 100);
+    EXPECT_EQ(written % 61440, 0);
+}
+
 // A save that ends soon shows no progress at all.
 TEST_F(MainWindow, AShortSaveShowsNoProgress) {
     Drop({WriteArchive("sample.btdx", Sample())});
