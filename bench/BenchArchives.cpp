@@ -13,6 +13,7 @@
 #endif
 #include <map>
 #include <random>
+#include <span>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -44,9 +45,27 @@ QByteArray RandomName(std::mt19937& random) {
     return name.left(std::max<qsizetype>(target, 20));
 }
 
+// A name as RandomName makes it, under the textures folder.
+QByteArray SharedFolderName(std::mt19937& random) {
+    const QByteArray rest = RandomName(random);
+    return "textures\\" + rest.mid(rest.indexOf('\\') + 1);
+}
+
+QString ForeignName(std::mt19937& random, std::span<const char16_t* const> roots);
+
 QString ForeignName(std::mt19937& random) {
     static const char16_t* const roots[] = {u"μοντέλα", u"Υφές",  u"ήχοι",    u"テクスチャ", u"モデル",
                                             u"効果音",  u"Größe", u"Straßen", u"Übungen"};
+    return ForeignName(random, roots);
+}
+
+QString ThirdsName(std::mt19937& random) {
+    static const char16_t* const roots[] = {u"μοντέλα", u"テクスチャ", u"Größe"};
+    return ForeignName(random, roots);
+}
+
+// A name of one of roots, then letters of several scripts and separators, then an ASCII ending.
+QString ForeignName(std::mt19937& random, std::span<const char16_t* const> roots) {
     static const char16_t* const endings[] = {u".obj", u".png", u".wav", u".lua", u".svg", u".mat"};
     // Small and capital Greek letters but the capital sigma, kana and kanji, German letters.
     static const QString letters = QString::fromUtf16(u"αβγδεζηθικλμνξοπρσςτυφχψωάέήίόύώΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΤΥΦΧΨΩ"
@@ -55,7 +74,7 @@ QString ForeignName(std::mt19937& random) {
     std::uniform_int_distribution<int> length(20, 70);
     std::uniform_int_distribution<int> letter(0, static_cast<int>(letters.size()) - 1);
     std::uniform_int_distribution<int> pick(0, 5);
-    std::uniform_int_distribution<int> root(0, 8);
+    std::uniform_int_distribution<int> root(0, static_cast<int>(roots.size()) - 1);
     const int target = length(random);
     QString name = QString::fromUtf16(roots[root(random)]);
     while (name.size() < target - 5)
@@ -123,6 +142,15 @@ QString Index(int count) {
 QString ForeignIndex(int count) {
     const auto name = [](std::mt19937& random) { return ForeignName(random).toUtf8(); };
     return IndexOf(QString("foreign-%1.btdx").arg(count), count, name);
+}
+
+QString SharedFolderIndex(int count) {
+    return IndexOf(QString("shared-folder-%1.btdx").arg(count), count, SharedFolderName);
+}
+
+QString ThirdsIndex(int count) {
+    const auto name = [](std::mt19937& random) { return ThirdsName(random).toUtf8(); };
+    return IndexOf(QString("thirds-%1.btdx").arg(count), count, name);
 }
 
 __attribute__((aligned(64))) std::size_t PassOverNames(const TNameStore& names) {

@@ -20,6 +20,14 @@ QString Index(int count);
 // a capital sigma, whose lowering depends on what follows it (see docs/performance.md).
 QString ForeignIndex(int count);
 
+// count entries with ASCII names like Index's that all lie under one folder, "textures\\": a word
+// that every name holds.
+QString SharedFolderIndex(int count);
+
+// count entries with names like ForeignIndex's whose first word is one of three, "μοντέλα",
+// "テクスチャ" or "Größe", each in a third of the names: a word that a third of the names hold.
+QString ThirdsIndex(int count);
+
 // One pass on one core that reads every unit of the names' text once (counting the separators),
 // which is what any filter must at least do: the baseline of a keystroke.
 std::size_t PassOverNames(const TNameStore& names);

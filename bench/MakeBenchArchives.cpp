@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     for (int count : {100'000, 1'000'000})
         BenchArchives::Index(count);
     BenchArchives::ForeignIndex(1'000'000);
+    BenchArchives::SharedFolderIndex(1'000'000);
+    BenchArchives::ThirdsIndex(1'000'000);
     for (bool compressed : {false, true})
         BenchArchives::OneEntry(BenchArchives::ExtractSize, compressed);
     return 0;

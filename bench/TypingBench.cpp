@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QWindow>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
@@ -149,12 +150,26 @@ void RegisterListKeys(const TNameStore& names, TWindow& window) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bool foreign = qEnvironmentVariable("TOLVIK_BENCH_NAMES") == "foreign";
+    // The names, and how the report calls them.
+    const struct {
+        const char* Setting;
+        QString (*Index)(int count);
+        const char* Called;
+    } kinds[] = {
+        {"ascii", BenchArchives::Index, "ASCII names"},
+        {"foreign", BenchArchives::ForeignIndex, "not ASCII names"},
+        {"ascii-shared", BenchArchives::SharedFolderIndex, "ASCII names all under the word"},
+        {"foreign-thirds", BenchArchives::ThirdsIndex, "not ASCII names, a third under the word"},
+    };
+    const QString namesSetting = qEnvironmentVariable("TOLVIK_BENCH_NAMES", "ascii");
+    const auto kind =
+        std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return namesSetting == k.Setting; });
+    if (kind == std::end(kinds))
+        qFatal("TOLVIK_BENCH_NAMES: ascii, foreign, ascii-shared or foreign-thirds");
     const QString word = qEnvironmentVariable("TOLVIK_BENCH_WORD", "textures");
-    const QString path = foreign ? BenchArchives::ForeignIndex(Entries) : BenchArchives::Index(Entries);
+    const QString path = kind->Index(Entries);
     const BenchArchives::TPinnedFile pinned(path);
-    const std::string setting =
-        QLocale::system().name().toStdString() + (foreign ? "/not ASCII" : "/ASCII") + "/" + word.toStdString();
+    const std::string setting = QLocale::system().name().toStdString() + "/" + kind->Called + "/" + word.toStdString();
 
     TWindow window;
     window.Form.show();

@@ -85,9 +85,9 @@ def main():
             row(label, f"{value:.2f} ms ({value / once:.2f} ×)", f"one pass over the names' text: {once:.2f} ms",
                 "≤ 2 ×", value / once <= 2)
 
-        against_pass(f"“{word}” into an empty box, {names} names, {locale}", f"WholeWord/{setting}")
+        against_pass(f"“{word}” into an empty box, {names}, {locale}", f"WholeWord/{setting}")
         for letters in range(1, len(word) + 1):
-            against_pass(f"“{word[:letters]}” typed after “{word[:letters - 1]}”, {names} names, {locale}",
+            against_pass(f"“{word[:letters]}” typed after “{word[:letters - 1]}”, {names}, {locale}",
                          f"Letter/{setting}/{letters}")
         for key in ("Down", "PageDown", "End", "Home", "Letter", "HeadingClick"):
             if f"ListKey/{key}" in typed:
