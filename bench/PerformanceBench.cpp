@@ -9,7 +9,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -130,10 +132,14 @@ BENCHMARK_CAPTURE(Extract, Stored, false)->Unit(benchmark::kMillisecond)->UseRea
 // The same extraction through Save As's road, its progress told and events let through between
 // buffers (the dialog never shown), against the extraction without progress: both in each
 // iteration, in turns, so that a slow stretch of the machine falls on both alike.
+// The destination is in memory where the system has a folder there, so that the disk's writing
+// back, which comes in bursts, falls on neither member of a pair.
 void ExtractWithProgress(benchmark::State& state, bool compressed) {
     const QString archive = BenchArchives::OneEntry(ExtractSize, compressed);
     const TOwnedFileData entry = OnlyEntry(archive);
-    const QString out = BenchArchives::TempPath("extracted.bin");
+    const QString out = QFileInfo("/dev/shm").isWritable() ? QStringLiteral("/dev/shm/tolvik-bench-extracted.bin")
+                                                           : BenchArchives::TempPath("extracted.bin");
+    const auto removeOut = qScopeGuard([&] { QFile::remove(out); });
     using TClock = std::chrono::steady_clock;
     const auto timed = [](auto&& extract) {
         const TClock::time_point start = TClock::now();
@@ -166,8 +172,8 @@ void ExtractWithProgress(benchmark::State& state, bool compressed) {
     state.counters["without_ms"] = median(without);
     state.counters["ratio"] = median(ratios); // of each pair, taken in the same stretch
 }
-BENCHMARK_CAPTURE(ExtractWithProgress, Compressed, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(ExtractWithProgress, Stored, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(ExtractWithProgress, Compressed, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK_CAPTURE(ExtractWithProgress, Stored, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 // Baseline for copying: cp of the same bytes (the stored entry's archive, a few bytes more).
 void CopyWithCp(benchmark::State& state) {

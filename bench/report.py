@@ -65,7 +65,7 @@ def main():
         stored / cp <= 2)
     progress = counters(results / "performance.json", "with_ms", "without_ms", "ratio")
     for kind in ("Compressed", "Stored"):
-        times = progress[f"ExtractWithProgress/{kind}/iterations:5/real_time"]
+        times = progress[f"ExtractWithProgress/{kind}/iterations:9/real_time"]
         ratio = times["ratio"]  # the median of pairs taken one right after the other
         row(f"extract 256 MiB {kind.lower()}, with Save As's progress", f"{times['with_ms']:.0f} ms ({ratio:.3f} ×)",
             f"without progress: {times['without_ms']:.0f} ms", "≤ 1.05 ×", ratio <= 1.05)
