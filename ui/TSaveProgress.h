@@ -3,7 +3,6 @@
 #include "TCopyProgress.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QString>
 #include <chrono>
