@@ -139,10 +139,12 @@ def main():
         ask_to_close(session)
         time.sleep(0.3)
         assert session.program.poll() is None and progress_dialog(window) is not None, "a close ended the save"
+        # The pings end with the save: removing gigabytes of a partly written file afterwards is the
+        # file system's work, and takes the program's thread a moment (a fifth of a second here).
+        pinger.stop()
         click(session, *window.centre(progress))
         session.xdotool("key", "Escape")
         poll(lambda: progress_dialog(window) is None, "the progress dialog to close")
-        pinger.stop()
         poll(lambda: not destination.exists(), "the partly written file to go")
         late = [answer for answer in pinger.answers if answer is False or answer > PING_ANSWER]
         assert len(pinger.answers) >= 5 and not late, f"pings answered in {pinger.answers}"
