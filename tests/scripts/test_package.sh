@@ -24,12 +24,14 @@ touch "tolvik-unpacker_$(dpkg-parsechangelog -l "$folder/debian/changelog" -S Ve
 FAKE
 chmod +x "$test_folder/bin/dpkg-buildpackage"
 
+# A repository of the project's files as they stand (the source folder need not be one: a tree
+# unpacked from an archive is not), the script under test among them, all committed.
 project=$test_folder/project
-git clone -q --depth 1 "file://$source_folder" "$project"
-# The script under test is the source folder's, committed in the clone as it stands.
-cp "$source_folder/scripts/package" "$project/scripts/package"
-git -C "$project" -c user.name=test -c user.email=test@example.invalid commit -q -a --allow-empty \
-  -m "the script under test"
+mkdir -p "$project"
+tar -C "$source_folder" --exclude='./build*' --exclude='./.git' -cf - . | tar -x -C "$project"
+git -C "$project" init -q
+git -C "$project" add -A
+git -C "$project" -c user.name=test -c user.email=test@example.invalid commit -q -m "the project as it stands"
 echo "a stray file" >"$project/stray.txt"
 mkdir -p "$project/.cache"
 echo "an editor's index" >"$project/.cache/index"
