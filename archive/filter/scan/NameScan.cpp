@@ -5,7 +5,10 @@
 // asks whether a candidate lies inside each, without a branch on the answer; where the needle has
 // units that the probes did not compare, the names with a candidate go through verification before
 // the window grows, while their text is still near. A filter of every entry asks for the text a
-// little ahead of the name it is at, and the names are verified while that text comes.
+// little ahead of the name it is at, and the names are verified while that text comes. Where most
+// names of a growth had a candidate (a folder or an ending that every name shares), verifying them
+// one by one costs more than a pass that compares every unit of the needle, and the next growth's
+// prefilter takes the whole needle (up to TProbes::Most units): its candidates are matches.
 
 TNameScan::TNameScan(QStringView foldedNeedle, const TLoweringTable& lowering, TScanPath path)
     : FLength(static_cast<std::size_t>(foldedNeedle.size())),
@@ -35,6 +38,15 @@ inline bool TNameScan::NeedleAtACandidate(const TScanWindow& window, TNameRef na
     if (!matches & more) [[unlikely]]
         return window.Candidates.Visit(first + 1, end, needleAt);
     return matches;
+}
+
+// Whether the window's next growth compares the whole needle, judged from the last: when its names
+// had so many candidates that verifying them one by one costs more than comparing the needle's
+// other units at every unit of the growth's text. Where candidates are many, the next names are
+// likely to have them too: names of one folder lie together.
+inline bool TNameScan::ComparesWhole(std::size_t candidates, std::size_t grownUnits) const noexcept {
+    return FPrefilter.ComparesWhole() &&
+           candidates * UnitsPerVerification >= grownUnits * FPrefilter.UnitsBeyondProbes();
 }
 
 // Keeps, of the entries [from, to) whose names have a candidate in the window, those whose names
@@ -99,8 +111,10 @@ std::size_t TNameScan::Keep(const TFileDataArray& files, std::size_t count, F en
     PFileData* const first = out;
     // The entries whose names have a candidate and await verification, up to the window's next
     // growth: whether a name has one is not branched on, since names hold the needle or not at
-    // random, and the few that have one are verified after.
+    // random, and the few that have one are verified after. Where the window's last growth
+    // compared the whole needle, its candidates are matches, and none await.
     PFileData* unverified = out;
+    bool whole = false;
     TScanWindow window;
     for (std::size_t i = 0; i < count; ++i) {
         const PFileData entry = entryAt(i);
@@ -115,17 +129,20 @@ std::size_t TNameScan::Keep(const TFileDataArray& files, std::size_t count, F en
         }
         if (!window.Holds(name)) [[unlikely]] {
             if (NeedsVerification) {
-                out = Verify(files, window, unverified, out);
+                const auto candidates = static_cast<std::size_t>(out - unverified);
+                if (!whole)
+                    out = Verify(files, window, unverified, out);
                 unverified = out;
                 *out = entry;
+                whole = ComparesWhole(candidates, window.Grown);
             }
-            window.Cover(names, name, FPrefilter);
+            window.Cover(names, name, FPrefilter, NeedsVerification && whole);
         }
         if (ReadsThrough)
             window.ReadAhead(name);
         out += HasCandidate(window, name);
     }
-    if (NeedsVerification)
+    if (NeedsVerification && !whole)
         out = Verify(files, window, unverified, out);
     return static_cast<std::size_t>(out - first);
 }

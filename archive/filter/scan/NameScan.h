@@ -50,6 +50,11 @@ private:
     template <bool ReadsThrough, bool NeedsVerification, class F>
     std::size_t Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out,
                      const TLocaleMatch& byLocale) const;
+    // What verifying a name's candidate one by one costs, in units of text that the vector kernels
+    // compare against one more unit of the needle in the same time (see docs/performance.md).
+    static constexpr std::size_t UnitsPerVerification = 384;
+
+    bool ComparesWhole(std::size_t candidates, std::size_t grownUnits) const noexcept;
     bool HasCandidate(const TScanWindow& window, TNameRef name) const noexcept;
     bool NeedleAtACandidate(const TScanWindow& window, TNameRef name) const noexcept;
     PFileData* Verify(const TFileDataArray& files, const TScanWindow& window, PFileData* from,

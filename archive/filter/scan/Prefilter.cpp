@@ -5,51 +5,89 @@
 
 #include <algorithm>
 
-TPrefilter::TPrefilter(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path)
-    : FLower(lowering.Data()), FPath(path) {
-    const TProbeOffsets chosen = ChooseProbes(foldedNeedle, lowering);
-    const int count = chosen.Count();
-    FCandidatesAreMatches = static_cast<std::size_t>(count) == foldedNeedle.size();
+namespace {
 
+// The probes at offsets of foldedNeedle, in vector form; inVectors tells whether every class has
+// few enough patterns for the vector kernels, and missesEverySimpleName whether some class is empty.
+struct TProbesOf {
+    TProbes Probes;
+    bool InVectors = true;
+    bool MissesEverySimpleName = false;
+};
+
+TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lowering, const std::size_t* offsets,
+                   int count) {
+    TProbesOf made;
+    TProbes& probes = made.Probes;
     int mostPatterns = 0;
     bool exact = true;
     bool addends = false;
-    FInVectors = true;
-    FProbes.AsBytes = true;
-    FProbes.Count = count;
+    probes.AsBytes = true;
+    probes.Count = count;
     for (int k = 0; k < count; ++k) {
-        FProbes.Offsets[k] = chosen[k];
-        FProbes.Lowered[k] = foldedNeedle[chosen[k]];
-        const TUnitClass unitClass = TUnitClass::Of(lowering.SimpleUnitsLoweringTo(FProbes.Lowered[k]));
-        FMissesEverySimpleName |= unitClass.Count == 0;
-        FInVectors &= unitClass.Count >= 1 && unitClass.Count <= TUnitClass::Most;
-        FProbes.AsBytes &= unitClass.ComparesAsBytes();
+        probes.Offsets[k] = offsets[k];
+        probes.Lowered[k] = foldedNeedle[offsets[k]];
+        const TUnitClass unitClass = TUnitClass::Of(lowering.SimpleUnitsLoweringTo(probes.Lowered[k]));
+        made.MissesEverySimpleName |= unitClass.Count == 0;
+        made.InVectors &= unitClass.Count >= 1 && unitClass.Count <= TUnitClass::Most;
+        probes.AsBytes &= unitClass.ComparesAsBytes();
         exact &= unitClass.IsExact();
         addends |= unitClass.HasAddends();
         mostPatterns = std::max(mostPatterns, unitClass.Count);
         for (int i = 0; i < TProbes::MostPatterns; ++i) {
             const auto pattern = static_cast<std::size_t>(std::min(i, std::max(unitClass.Count, 1) - 1));
-            FProbes.Addends[k][i] = unitClass.Addends[pattern];
-            FProbes.Masks[k][i] = unitClass.Masks[pattern];
-            FProbes.Values[k][i] = unitClass.Values[pattern];
+            probes.Addends[k][i] = unitClass.Addends[pattern];
+            probes.Masks[k][i] = unitClass.Masks[pattern];
+            probes.Values[k][i] = unitClass.Values[pattern];
         }
     }
-    FProbes.Patterns = mostPatterns <= 2 ? std::max(mostPatterns, 1) : TProbes::MostPatterns;
-    FProbes.Form = exact ? TPatternForm::Exact : addends ? TPatternForm::Shifted : TPatternForm::Masked;
+    probes.Patterns = mostPatterns <= 2 ? std::max(mostPatterns, 1) : TProbes::MostPatterns;
+    probes.Form = exact ? TPatternForm::Exact : addends ? TPatternForm::Shifted : TPatternForm::Masked;
+    return made;
+}
+
+} // namespace
+
+TPrefilter::TPrefilter(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path)
+    : FLower(lowering.Data()), FPath(path) {
+    const TProbeOffsets chosen = ChooseProbes(foldedNeedle, lowering);
+    std::size_t offsets[TProbes::Most];
+    for (int k = 0; k < chosen.Count(); ++k)
+        offsets[k] = chosen[k];
+    const TProbesOf probes = ProbesAt(foldedNeedle, lowering, offsets, chosen.Count());
+    FProbes = probes.Probes;
+    FInVectors = probes.InVectors;
+    FMissesEverySimpleName = probes.MissesEverySimpleName;
+    FCandidatesAreMatches = static_cast<std::size_t>(chosen.Count()) == foldedNeedle.size();
+    if (path != TScanPath::Portable && FInVectors && !FMissesEverySimpleName && !FCandidatesAreMatches)
+        PrepareWhole(foldedNeedle, lowering);
+}
+
+// Every unit of the needle as a probe, where the vector kernels can take them all.
+void TPrefilter::PrepareWhole(std::u16string_view foldedNeedle, const TLoweringTable& lowering) {
+    if (foldedNeedle.size() > static_cast<std::size_t>(TProbes::Most))
+        return;
+    std::size_t offsets[TProbes::Most];
+    for (std::size_t offset = 0; offset < foldedNeedle.size(); ++offset)
+        offsets[offset] = offset;
+    const TProbesOf whole = ProbesAt(foldedNeedle, lowering, offsets, static_cast<int>(foldedNeedle.size()));
+    if (whole.InVectors)
+        FWhole = whole.Probes;
 }
 
 void TPrefilter::Run(const char16_t* text, std::size_t readable, std::size_t fromChunk, std::size_t toChunk,
-                     std::uint16_t* candidates) const noexcept {
+                     std::uint16_t* candidates, bool whole) const noexcept {
+    const TProbes& probes = whole ? FWhole : FProbes;
     std::size_t chunk = fromChunk;
-    if (FInVectors && FPath != TScanPath::Portable) {
+    if ((whole || FInVectors) && FPath != TScanPath::Portable) {
 #if defined(__x86_64__) || defined(__i386__)
         if (FPath == TScanPath::Avx2)
-            chunk = PrefilterAvx2({text, chunk, toChunk, readable, candidates}, FProbes);
+            chunk = PrefilterAvx2({text, chunk, toChunk, readable, candidates}, probes);
 #endif
 #if defined(__SSE2__)
-        chunk = PrefilterSse2({text, chunk, toChunk, readable, candidates}, FProbes);
+        chunk = PrefilterSse2({text, chunk, toChunk, readable, candidates}, probes);
 #endif
     }
     // What the vectors leave: chunks near the end of what may be read, or classes of many patterns.
-    PrefilterPortable({text, chunk, toChunk, readable, candidates}, FProbes, FLower);
+    PrefilterPortable({text, chunk, toChunk, readable, candidates}, probes, FLower);
 }

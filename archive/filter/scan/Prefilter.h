@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrefilterKernels.h"
+#include "ProbeChoice.h"
 #include "ScanPath.h"
 #include "TLoweringTable.h"
 
@@ -26,12 +27,21 @@ public:
 
     // Sets the candidate bits of chunks [fromChunk, toChunk) of text, of which readable units may be
     // read: bit i of candidates[c] for the unit at c * UnitsPerChunk + i. The bits do not depend on
-    // where a pass starts or ends.
+    // where a pass starts or ends. Where whole (only where ComparesWhole), every unit of the needle
+    // is a probe: then the candidates are matches.
     void Run(const char16_t* text, std::size_t readable, std::size_t fromChunk, std::size_t toChunk,
-             std::uint16_t* candidates) const noexcept;
+             std::uint16_t* candidates, bool whole = false) const noexcept;
+
+    // Whether Run can compare every unit of the needle on the vector kernels where its chosen
+    // probes are not all of them, and how many more units that compares.
+    bool ComparesWhole() const noexcept { return FWhole.Count != 0; }
+    std::size_t UnitsBeyondProbes() const noexcept { return static_cast<std::size_t>(FWhole.Count - FProbes.Count); }
 
 private:
+    void PrepareWhole(std::u16string_view foldedNeedle, const TLoweringTable& lowering);
+
     TProbes FProbes;
+    TProbes FWhole;         // every unit of the needle, or none (Count 0)
     const char16_t* FLower; // the lowering table
     TScanPath FPath;
     bool FInVectors = false; // every probe's class has few enough patterns for the vector kernels

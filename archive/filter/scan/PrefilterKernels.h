@@ -22,7 +22,9 @@ enum class TPatternForm {
 // The probes of a needle: for each, its offset from a candidate, the needle's unit there, and in
 // vector form its class's patterns (see TUnitClass), the last pattern repeated up to Patterns.
 struct TProbes {
-    static constexpr int Most = 3;
+    // The chosen probes are at most three; a window dense with candidates takes up to this many
+    // units of the needle, so that its candidates are matches.
+    static constexpr int Most = 8;
     static constexpr int MostPatterns = 4;
     int Count = 0;    // 1 to Most, in increasing order of offset: the last the furthest
     int Patterns = 1; // 1, 2 or MostPatterns

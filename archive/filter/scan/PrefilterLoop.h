@@ -55,8 +55,12 @@ std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
     std::size_t after[Probes];
     for (int k = 0; k < Probes; ++k)
         after[k] = probes.Offsets[k] - probes.Offsets[0];
+    // Taken out of c, which the stores of candidate bits could otherwise be thought to change.
+    const std::size_t to = c.To;
+    const std::size_t readable = c.Readable;
+    std::uint16_t* const candidates = c.Candidates;
     std::size_t chunk = c.From;
-    for (; chunk + ChunksAtOnce <= c.To && chunk * UnitsPerChunk + Ops::UnitsAtOnce + reach <= c.Readable;
+    for (; chunk + ChunksAtOnce <= to && chunk * UnitsPerChunk + Ops::UnitsAtOnce + reach <= readable;
          chunk += ChunksAtOnce) {
         const char16_t* const at = text + chunk * UnitsPerChunk;
         typename Ops::V hits;
@@ -73,17 +77,23 @@ std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
             }
             hits = Ops::Narrow(low, high);
         }
-        Ops::StoreCandidates(c.Candidates + chunk, hits);
+        Ops::StoreCandidates(candidates + chunk, hits);
     }
     return chunk;
 }
 
 template <class Ops, int Patterns, bool Bytes, TPatternForm Form>
 std::size_t PrefilterByProbes(const TChunks& c, const TProbes& probes) noexcept {
+    static_assert(TProbes::Most == 8);
     switch (probes.Count) {
     case 1: return PrefilterWith<Ops, Patterns, Bytes, Form, 1>(c, probes);
     case 2: return PrefilterWith<Ops, Patterns, Bytes, Form, 2>(c, probes);
-    default: return PrefilterWith<Ops, Patterns, Bytes, Form, TProbes::Most>(c, probes);
+    case 3: return PrefilterWith<Ops, Patterns, Bytes, Form, 3>(c, probes);
+    case 4: return PrefilterWith<Ops, Patterns, Bytes, Form, 4>(c, probes);
+    case 5: return PrefilterWith<Ops, Patterns, Bytes, Form, 5>(c, probes);
+    case 6: return PrefilterWith<Ops, Patterns, Bytes, Form, 6>(c, probes);
+    case 7: return PrefilterWith<Ops, Patterns, Bytes, Form, 7>(c, probes);
+    default: return PrefilterWith<Ops, Patterns, Bytes, Form, 8>(c, probes);
     }
 }
 

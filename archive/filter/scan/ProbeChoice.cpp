@@ -55,7 +55,7 @@ std::vector<TCost> CostsOfUnits(std::u16string_view foldedNeedle, const TLowerin
 // How many probes a needle of units that cost what costs says has, and the cost of the dearest.
 std::pair<std::size_t, TCost> ProbesWanted(std::vector<TCost> costs) {
     std::sort(costs.begin(), costs.end());
-    std::size_t wanted = std::min<std::size_t>(costs.size(), TProbes::Most);
+    std::size_t wanted = std::min<std::size_t>(costs.size(), ChosenProbes);
     if (wanted == 3 && costs[2] > costs[1])
         wanted = 2;
     return {wanted, costs[wanted - 1]};

@@ -26,17 +26,24 @@ struct TScanWindow {
     std::uint64_t Start = 0;
     std::uint64_t End = 0;
     std::uint64_t Limit = 0;
+    std::uint64_t HeldFrom = 0;     // Start, or where the last growth's whole-needle bits begin
     const char16_t* Text = nullptr; // the unit at Start
     std::size_t Readable = 0;       // units from Text that may be read (up to the store block's end)
+    std::size_t Grown = 0;          // units the last growth added
     TCandidateBits<Units> Candidates;
 
-    bool Holds(TNameRef name) const noexcept { return name.Start >= Start && name.Start + name.Length <= End; }
+    // Whether the window has bits for name of the kind its last growth made: whole-needle ones
+    // only from where that growth began them.
+    bool Holds(TNameRef name) const noexcept { return name.Start >= HeldFrom && name.Start + name.Length <= End; }
 
     // Makes the window hold name: grows on to it when it lies a little after what the window holds,
     // else starts the window at it. A window that goes on grows by twice what it holds each time,
     // up to GrowthUnits (and its size), so that names close together cost few runs of the
-    // prefilter, and a name far from the last costs the prefiltering of its own text only.
-    void Cover(const TNameStore& names, TNameRef name, const TPrefilter& prefilter) noexcept {
+    // prefilter, and a name far from the last costs the prefiltering of its own text only. Where
+    // whole, the prefilter compares every unit of the needle (see TPrefilter::Run) from name's start
+    // to the new end: then the candidates of name and of every name after it that the window holds
+    // are matches.
+    void Cover(const TNameStore& names, TNameRef name, const TPrefilter& prefilter, bool whole) noexcept {
         const std::uint64_t nameEnd = name.Start + name.Length;
         std::uint64_t from = End;
         if (!CanCover(name)) {
@@ -49,8 +56,12 @@ struct TScanWindow {
         const std::uint64_t growth = std::min(GrowthUnits, from - Start);
         End = std::min(Limit, std::max(nameEnd, from + growth));
         const auto units = static_cast<std::size_t>(End - Start);
-        prefilter.Run(Text, Readable, static_cast<std::size_t>(from - Start) / UnitsPerChunk,
-                      (units + UnitsPerChunk - 1) / UnitsPerChunk, Candidates.Bits.data());
+        // A growth of whole-needle bits starts at name, whose start may lie before what it adds.
+        const std::uint64_t runFrom = whole ? std::min(from, name.Start) : from;
+        HeldFrom = whole ? runFrom : Start;
+        prefilter.Run(Text, Readable, static_cast<std::size_t>(runFrom - Start) / UnitsPerChunk,
+                      (units + UnitsPerChunk - 1) / UnitsPerChunk, Candidates.Bits.data(), whole);
+        Grown = static_cast<std::size_t>(End - from);
     }
 
     // Asks the processor for the text a little ahead of name, which the window holds: two cache

@@ -129,6 +129,41 @@ TEST(ScanPaths, FindTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
     }
 }
 
+// Names that nearly all hold the text, as when every entry lies under one folder, where the scan
+// compares every unit of the text in place of verifying each name, in runs among names that hold
+// only the units it would otherwise take as probes (one unit changed elsewhere) or nothing of it:
+// so the scan goes from one way to the other and back inside a window, and names of every length
+// straddle the places where it does. Texts of up to eight units and longer, in capitals too.
+TEST(ScanPaths, KeepWhatTheReferenceKeepsWhereNearlyEveryNameHoldsTheText) {
+    for (const auto& [language, folder] : {std::pair{QLocale::English, QStringLiteral("textures")},
+                                           std::pair{QLocale::Turkish, QStringLiteral("textures")},
+                                           std::pair{QLocale::Greek, QStringLiteral("μοντέλα")}}) {
+        const TCaseFolding folding{QLocale(language)};
+        std::mt19937 random(20261218);
+        QStringList names;
+        for (int run = 0; run < 40; ++run) {
+            const int kind = run % 4;
+            for (int i = std::uniform_int_distribution<int>(1, 300)(random); i > 0; --i) {
+                QString name = folder;
+                if (kind == 2) // every unit but one of the folder's name
+                    name[std::uniform_int_distribution<qsizetype>(1, name.size() - 2)(random)] = u'y';
+                if (kind == 3)
+                    name.clear();
+                names << name + u'\\' + RandomName(random).left(std::uniform_int_distribution<int>(0, 90)(random));
+            }
+        }
+        const TFileDataArray files = FilesNamed(names, folding.Table());
+        for (qsizetype letters = 4; letters <= folder.size() + 1; ++letters)
+            for (const QString& text : {(folder + u'\\').left(letters), (folder + u'\\').left(letters).toUpper()}) {
+                const TFilterList expected = ReferenceView(files, text, folding);
+                for (const TScanPath path : ScanPathsOfThisMachine()) {
+                    SCOPED_TRACE((QLocale(language).name() + " / " + text).toStdString() + " / " + ScanPathName(path));
+                    ASSERT_EQ(View(files, text, folding, path), expected);
+                }
+            }
+    }
+}
+
 // Each capital of Greek and Cyrillic, alone and inside a longer text, against names of every unit
 // from U+0370 to U+052F: a capital and its small letter that are a power of two apart but not one
 // bit (Τ U+03A4 and τ U+03C4, whose bits differ where U+0384 and U+03E4 lie too) are told apart
