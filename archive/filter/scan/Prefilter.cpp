@@ -71,7 +71,11 @@ void TPrefilter::PrepareWhole(std::u16string_view foldedNeedle, const TLoweringT
     for (std::size_t offset = 0; offset < foldedNeedle.size(); ++offset)
         offsets[offset] = offset;
     const TProbesOf whole = ProbesAt(foldedNeedle, lowering, offsets, static_cast<int>(foldedNeedle.size()));
-    if (whole.InVectors)
+    // Only where the other units cost no more to compare than the probes do, as the weighing of the
+    // two ways (TNameScan::ComparesWhole) takes them to.
+    const bool asCheap = whole.Probes.Patterns <= FProbes.Patterns && whole.Probes.AsBytes == FProbes.AsBytes &&
+                         whole.Probes.Form <= FProbes.Form;
+    if (whole.InVectors && asCheap)
         FWhole = whole.Probes;
 }
 
