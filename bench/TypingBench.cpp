@@ -8,6 +8,7 @@
 // runs it once for each setting.
 #include "BenchArchives.h"
 #include "IndexReader.h"
+#include "ReferenceFilter.h"
 #include "UMainForm.h"
 
 #include <QAbstractItemView>
@@ -72,10 +73,12 @@ struct TWindow {
     }
 };
 
-// The search box goes from `from` to `to` (the list reset and repainted); only that is timed.
-void Keystroke(benchmark::State& state, const TNameStore& names, TWindow& window, const QString& from,
+// The search box goes from `from` to `to` (the list reset and repainted); only that is timed. A
+// list that does not hold as many rows as the entries whose names hold `to` makes the benchmark
+// fail: a figure of a wrong result is no figure.
+void Keystroke(benchmark::State& state, const TFileDataArray& files, TWindow& window, const QString& from,
                const QString& to) {
-    TPassClock pass(names);
+    TPassClock pass(files.Names());
     for (auto _ : state) {
         state.PauseTiming();
         pass.Take();
@@ -84,6 +87,10 @@ void Keystroke(benchmark::State& state, const TNameStore& names, TWindow& window
         window.Show(to);
     }
     pass.Report(state);
+    const auto rows = static_cast<std::size_t>(window.List->model()->rowCount());
+    state.counters["rows"] = static_cast<double>(rows);
+    if (rows != ReferenceView(files, to, TCaseFolding(QLocale::system())).size())
+        state.SkipWithError("the list's rows are not the entries whose names hold the text");
 }
 
 void Send(QWidget* to, QEvent& event) {
@@ -188,12 +195,12 @@ int main(int argc, char** argv) {
         ReadNamesOnce(state, names);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("WholeWord/" + setting).c_str(), [&](benchmark::State& state) {
-        Keystroke(state, names, window, {}, word);
+        Keystroke(state, files, window, {}, word);
     })->Unit(benchmark::kMillisecond);
     for (qsizetype letters = 1; letters <= word.size(); ++letters)
         benchmark::RegisterBenchmark(("Letter/" + setting + "/" + std::to_string(letters)).c_str(),
                                      [&, letters](benchmark::State& state) {
-                                         Keystroke(state, names, window, word.left(letters - 1), word.left(letters));
+                                         Keystroke(state, files, window, word.left(letters - 1), word.left(letters));
                                      })
             ->Unit(benchmark::kMillisecond);
     if (qEnvironmentVariableIsSet("TOLVIK_BENCH_LIST_KEYS"))

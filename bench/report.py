@@ -10,9 +10,16 @@ import sys
 def medians(path):
     """The median of each benchmark; a single run's own time when it ran once (no aggregates)."""
     data = json.loads(path.read_text())
-    times = {b["run_name"]: b["real_time"] for b in data["benchmarks"] if b.get("run_type") == "iteration"}
+    times = {b["run_name"]: b["real_time"] for b in data["benchmarks"]
+             if b.get("run_type") == "iteration" and not b.get("error_occurred")}
     times.update({b["run_name"]: b["real_time"] for b in data["benchmarks"] if b.get("aggregate_name") == "median"})
     return times
+
+
+def errors(path):
+    """The message of each benchmark that failed, which has no figure."""
+    data = json.loads(path.read_text())
+    return {b["run_name"]: b["error_message"] for b in data["benchmarks"] if b.get("error_occurred")}
 
 
 def passes(path):
@@ -73,6 +80,7 @@ def main():
     for typing in sorted(results.glob("typing-*.json")):
         typed = medians(typing)
         passed = passes(typing)
+        failed = errors(typing)
         once_name = next(name for name in typed if name.startswith("ReadNamesOnce/"))
         setting = once_name.split("/", 1)[1]  # locale/names/word
         locale, names, word = setting.split("/")
@@ -80,6 +88,9 @@ def main():
         # Each figure against the passes taken between its own keystrokes (the pass measured once,
         # at the start, where a benchmark has none).
         def against_pass(label, name):
+            if name in failed:
+                row(label, f"failed: {failed[name]}", "", "≤ 2 ×", False)
+                return
             value = typed[name]
             once = passed.get(name, typed[once_name])
             row(label, f"{value:.2f} ms ({value / once:.2f} ×)", f"one pass over the names' text: {once:.2f} ms",
