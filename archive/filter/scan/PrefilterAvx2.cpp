@@ -27,9 +27,21 @@ struct TAvx2 {
     static V EqualBytes(V a, V b) noexcept { return _mm256_cmpeq_epi8(a, b); }
     static V EqualUnits(V a, V b) noexcept { return _mm256_cmpeq_epi16(a, b); }
     static V Narrowed(const char16_t* at) noexcept { return _mm256_packus_epi16(Load(at), Load(at + Lanes)); }
+    // Narrowed with its quarters put back in order, for text that is kept narrowed.
+    static V NarrowedInOrder(const char16_t* at) noexcept { return _mm256_permute4x64_epi64(Narrowed(at), 0xD8); }
+    static V LoadBytes(const unsigned char* at) noexcept {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    }
+    static void StoreBytes(unsigned char* at, V bytes) noexcept {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), bytes);
+    }
     static V Narrow(V low, V high) noexcept { return _mm256_packs_epi16(low, high); }
     static void StoreCandidates(std::uint16_t* chunks, V hits) noexcept {
-        const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(hits, 0xD8)));
+        StoreCandidatesInOrder(chunks, _mm256_permute4x64_epi64(hits, 0xD8));
+    }
+    // For answers on text narrowed in order.
+    static void StoreCandidatesInOrder(std::uint16_t* chunks, V hits) noexcept {
+        const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
         std::memcpy(chunks, &bits, sizeof bits); // little-endian: the first chunk in the low half
     }
 };

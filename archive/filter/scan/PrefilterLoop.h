@@ -6,6 +6,8 @@
 
 #include "PrefilterKernels.h"
 
+#include <algorithm>
+
 namespace {
 
 // One probe's patterns in vectors, tested in the form given: on units of sixteen bits, or on units
@@ -43,6 +45,43 @@ struct TClassVectors {
     }
 };
 
+// From this many probes on, where they lie within a vector of each other, the text is narrowed to
+// bytes once and each probe reads the narrowed bytes: narrowing each probe's units anew costs more.
+constexpr int NarrowsOnceFrom = 4;
+
+// The narrowed-once form of PrefilterWith's loop, a block of the text at a time: returns the chunk
+// it stopped at, where the block after would read past what may be read.
+template <class Ops, class Classes, int Probes>
+std::size_t PrefilterNarrowedOnce(const TChunks& c, std::size_t firstOffset, const std::size_t (&after)[Probes],
+                                  const Classes (&classes)[Probes], std::size_t chunk) noexcept {
+    constexpr std::size_t ChunksAtOnce = Ops::UnitsAtOnce / UnitsPerChunk;
+    constexpr std::size_t BlockVectors = 64;
+    // A block's bytes and one vector after them, which the probes past the first reach into.
+    alignas(64) unsigned char narrowed[(BlockVectors + 1) * Ops::UnitsAtOnce];
+    const char16_t* const text = c.Text + firstOffset;
+    const std::size_t to = c.To;
+    const std::size_t readable = c.Readable - std::min(c.Readable, firstOffset);
+    std::uint16_t* const candidates = c.Candidates;
+    for (;;) {
+        const std::size_t at = chunk * UnitsPerChunk;
+        const std::size_t readableVectors = at < readable ? (readable - at) / Ops::UnitsAtOnce : 0;
+        const std::size_t vectors = std::min(
+            {BlockVectors, (to - std::min(to, chunk)) / ChunksAtOnce, readableVectors > 0 ? readableVectors - 1 : 0});
+        if (vectors == 0)
+            return chunk;
+        for (std::size_t v = 0; v <= vectors; ++v)
+            Ops::StoreBytes(narrowed + v * Ops::UnitsAtOnce, Ops::NarrowedInOrder(text + at + v * Ops::UnitsAtOnce));
+        for (std::size_t v = 0; v < vectors; ++v) {
+            const unsigned char* const bytes = narrowed + v * Ops::UnitsAtOnce;
+            typename Ops::V hits = classes[0].Holds(Ops::LoadBytes(bytes));
+            for (int k = 1; k < Probes; ++k)
+                hits = Ops::And(hits, classes[k].Holds(Ops::LoadBytes(bytes + after[k])));
+            Ops::StoreCandidatesInOrder(candidates + chunk + v * ChunksAtOnce, hits);
+        }
+        chunk += vectors * ChunksAtOnce;
+    }
+}
+
 template <class Ops, int Patterns, bool Bytes, TPatternForm Form, int Probes>
 std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
     constexpr std::size_t ChunksAtOnce = Ops::UnitsAtOnce / UnitsPerChunk;
@@ -60,6 +99,9 @@ std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
     const std::size_t readable = c.Readable;
     std::uint16_t* const candidates = c.Candidates;
     std::size_t chunk = c.From;
+    if constexpr (Bytes && Probes >= NarrowsOnceFrom)
+        if (after[Probes - 1] < Ops::UnitsAtOnce)
+            chunk = PrefilterNarrowedOnce<Ops>(c, probes.Offsets[0], after, classes, chunk);
     for (; chunk + ChunksAtOnce <= to && chunk * UnitsPerChunk + Ops::UnitsAtOnce + reach <= readable;
          chunk += ChunksAtOnce) {
         const char16_t* const at = text + chunk * UnitsPerChunk;

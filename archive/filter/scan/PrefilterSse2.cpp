@@ -23,11 +23,19 @@ struct TSse2 {
     static V EqualUnits(V a, V b) noexcept { return _mm_cmpeq_epi16(a, b); }
     // Sixteen units narrowed to bytes with unsigned saturation (see TUnitClass::ComparesAsBytes).
     static V Narrowed(const char16_t* at) noexcept { return _mm_packus_epi16(Load(at), Load(at + Lanes)); }
+    static V NarrowedInOrder(const char16_t* at) noexcept { return Narrowed(at); }
+    static V LoadBytes(const unsigned char* at) noexcept {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
+    static void StoreBytes(unsigned char* at, V bytes) noexcept {
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), bytes);
+    }
     // The answers for sixteen units, all ones or none each, narrowed to bytes.
     static V Narrow(V low, V high) noexcept { return _mm_packs_epi16(low, high); }
     static void StoreCandidates(std::uint16_t* chunk, V hits) noexcept {
         *chunk = static_cast<std::uint16_t>(_mm_movemask_epi8(hits));
     }
+    static void StoreCandidatesInOrder(std::uint16_t* chunk, V hits) noexcept { StoreCandidates(chunk, hits); }
 };
 
 } // namespace
