@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QtEndian>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -22,6 +23,43 @@ QByteArray Fields(const TOwnedFileData& entry) {
 template <std::size_t N>
 QByteArray Bytes(const char (&literal)[N]) {
     return QByteArray(literal, N - 1);
+}
+
+// The unit as the fuzzer's escape.
+QByteArray Unit(char16_t unit) {
+    return QByteArray("%") + static_cast<char>(unit & 0xFF) + static_cast<char>(unit >> 8);
+}
+
+// A Greek word, and the word with each unit in turn from other blocks of 256 at the same offset,
+// or the first or last unit of its own block: the scan may take the units of one block as bytes.
+// Searches for the word and parts of it.
+QByteArray GreekBlocksSeed() {
+    const std::u16string word = u"μοντέλα";
+    QByteArray seed(1, '\x05');
+    for (std::size_t at = 0; at <= word.size(); ++at)
+        for (const unsigned block : {0x0000u, 0x0200u, 0x0400u, 0x8300u, 0xFF00u}) {
+            for (std::size_t i = 0; i < word.size(); ++i)
+                seed += Unit(i != at ? word[i] : static_cast<char16_t>(block | (word[i] & 0xFFu)));
+            seed += '\n';
+        }
+    for (const char16_t edge : {u'\u0300', u'\u03FF'})
+        seed += Unit(word[0]) + Unit(edge) + Unit(word[2]) + '\n';
+    for (const char16_t* search : {u"μοντέλα", u"ΜΟΝ", u"τέλ"})
+        seed += '?' + QString::fromUtf16(search).toUtf8() + '\n';
+    return seed;
+}
+
+// Names nearly all under one folder, and a few under one a unit off: the scan compares the whole
+// search text where most names have a candidate.
+QByteArray SharedFolderSeed() {
+    QByteArray seed(1, '\x01');
+    for (int i = 0; i < 200; ++i)
+        seed += (i % 50 == 49   ? "texturEs\\"
+                 : i % 40 == 39 ? "textyres\\"
+                                : "textures\\") +
+                QByteArray::number(i) + '\n';
+    seed += "?tex\n?text\n?textures\n?TEXTURES\\\n?textures\\1";
+    return seed;
 }
 
 // The first byte chooses the locale: 1 English, 2 Turkish, 5 Greek, 7 Japanese.
@@ -50,6 +88,8 @@ void WriteNameFilterSeeds(const QDir& folder) {
     };
     for (const auto& [name, bytes] : seeds)
         Fixture::WriteFile(folder.filePath(QString::fromLatin1(name)), bytes);
+    Fixture::WriteFile(folder.filePath("greek-blocks"), GreekBlocksSeed());
+    Fixture::WriteFile(folder.filePath("shared-folder"), SharedFolderSeed());
 }
 
 } // namespace

@@ -22,7 +22,10 @@ TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lower
     int mostPatterns = 0;
     bool exact = true;
     bool addends = false;
-    probes.AsBytes = true;
+    // The block of the first probe's units, which every class compared on bytes lies in.
+    const char16_t base = TUnitClass::Of(lowering.SimpleUnitsLoweringTo(foldedNeedle[offsets[0]])).Block();
+    probes.AsBytes = base == 0 || (count >= TProbes::NarrowedFromBaseFrom &&
+                                   offsets[count - 1] - offsets[0] < TProbes::NarrowedReach);
     probes.Count = count;
     for (int k = 0; k < count; ++k) {
         probes.Offsets[k] = offsets[k];
@@ -30,7 +33,7 @@ TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lower
         const TUnitClass unitClass = TUnitClass::Of(lowering.SimpleUnitsLoweringTo(probes.Lowered[k]));
         made.MissesEverySimpleName |= unitClass.Count == 0;
         made.InVectors &= unitClass.Count >= 1 && unitClass.Count <= TUnitClass::Most;
-        probes.AsBytes &= unitClass.ComparesAsBytes();
+        probes.AsBytes &= unitClass.ComparesAsBytesIn(base);
         exact &= unitClass.IsExact();
         addends |= unitClass.HasAddends();
         mostPatterns = std::max(mostPatterns, unitClass.Count);
@@ -41,6 +44,7 @@ TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lower
             probes.Values[k][i] = unitClass.Values[pattern];
         }
     }
+    probes.Base = probes.AsBytes ? base : 0;
     probes.Patterns = mostPatterns <= 2 ? std::max(mostPatterns, 1) : TProbes::MostPatterns;
     probes.Form = exact ? TPatternForm::Exact : addends ? TPatternForm::Shifted : TPatternForm::Masked;
     return made;

@@ -22,6 +22,7 @@ struct TAvx2 {
     static V SplatByte(char16_t value) noexcept { return _mm256_set1_epi8(static_cast<char>(value)); }
     static V SplatUnit(char16_t value) noexcept { return _mm256_set1_epi16(static_cast<short>(value)); }
     static V AddUnits(V a, V b) noexcept { return _mm256_add_epi16(a, b); }
+    static V AddBytes(V a, V b) noexcept { return _mm256_add_epi8(a, b); }
     static V Or(V a, V b) noexcept { return _mm256_or_si256(a, b); }
     static V And(V a, V b) noexcept { return _mm256_and_si256(a, b); }
     static V EqualBytes(V a, V b) noexcept { return _mm256_cmpeq_epi8(a, b); }
@@ -29,6 +30,11 @@ struct TAvx2 {
     static V Narrowed(const char16_t* at) noexcept { return _mm256_packus_epi16(Load(at), Load(at + Lanes)); }
     // Narrowed with its quarters put back in order, for text that is kept narrowed.
     static V NarrowedInOrder(const char16_t* at) noexcept { return _mm256_permute4x64_epi64(Narrowed(at), 0xD8); }
+    static V NarrowedInOrderFrom(const char16_t* at, V base) noexcept {
+        const V low = _mm256_subs_epu16(Load(at), base);
+        const V high = _mm256_subs_epu16(Load(at + Lanes), base);
+        return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+    }
     static V LoadBytes(const unsigned char* at) noexcept {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     }

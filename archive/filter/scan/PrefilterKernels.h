@@ -29,7 +29,14 @@ struct TProbes {
     int Count = 0;    // 1 to Most, in increasing order of offset: the last the furthest
     int Patterns = 1; // 1, 2 or MostPatterns
     TPatternForm Form = TPatternForm::Shifted;
-    bool AsBytes = false; // every class may be compared on units narrowed to bytes (never Shifted)
+    // Every class may be compared on units narrowed to bytes as their offsets from Base, the first
+    // unit of a block of 256 (see TUnitClass::ComparesAsBytesIn). Where Base is not 0, the probes are
+    // at least NarrowedFromBaseFrom and lie less than NarrowedReach units after the first: the text
+    // is narrowed once for them all, which costs more than it saves for fewer.
+    bool AsBytes = false;
+    char16_t Base = 0;
+    static constexpr int NarrowedFromBaseFrom = 3;
+    static constexpr std::size_t NarrowedReach = 64;
     std::size_t Offsets[Most] = {};
     char16_t Lowered[Most] = {};
     char16_t Addends[Most][MostPatterns] = {};

@@ -11,10 +11,9 @@
 namespace {
 
 // One probe's patterns in vectors, tested in the form given: on units of sixteen bits, or on units
-// narrowed to bytes (never with addends).
+// narrowed to bytes, on the patterns' low bytes.
 template <class Ops, int Patterns, bool Bytes, TPatternForm Form>
 struct TClassVectors {
-    static_assert(!Bytes || Form != TPatternForm::Shifted);
     typename Ops::V Addends[Patterns];
     typename Ops::V Masks[Patterns];
     typename Ops::V Values[Patterns];
@@ -33,7 +32,7 @@ struct TClassVectors {
         const auto inPattern = [&](int i) {
             typename Ops::V tested = units;
             if constexpr (Form == TPatternForm::Shifted)
-                tested = Ops::AddUnits(tested, Addends[i]);
+                tested = Bytes ? Ops::AddBytes(tested, Addends[i]) : Ops::AddUnits(tested, Addends[i]);
             if constexpr (Form != TPatternForm::Exact)
                 tested = Ops::Or(tested, Masks[i]);
             return Bytes ? Ops::EqualBytes(tested, Values[i]) : Ops::EqualUnits(tested, Values[i]);
@@ -45,32 +44,39 @@ struct TClassVectors {
     }
 };
 
-// From this many probes on, where they lie within a vector of each other, the text is narrowed to
-// bytes once and each probe reads the narrowed bytes: narrowing each probe's units anew costs more.
+// From this many probes on, where they lie within a vector of each other, text narrowed as it is
+// is narrowed once and each probe reads the narrowed bytes: narrowing it again for each probe costs
+// more. Text narrowed from a block's base always is.
 constexpr int NarrowsOnceFrom = 4;
 
-// The narrowed-once form of PrefilterWith's loop, a block of the text at a time: returns the chunk
-// it stopped at, where the block after would read past what may be read.
-template <class Ops, class Classes, int Probes>
-std::size_t PrefilterNarrowedOnce(const TChunks& c, std::size_t firstOffset, const std::size_t (&after)[Probes],
+// PrefilterWith's loop on text narrowed once, a block of vectors at a time, from base where Based:
+// returns the chunk it stopped at, where a block would read past what may be read.
+template <class Ops, bool Based, class Classes, int Probes>
+std::size_t PrefilterNarrowedOnce(const TChunks& c, const TProbes& probes, const std::size_t (&after)[Probes],
                                   const Classes (&classes)[Probes], std::size_t chunk) noexcept {
     constexpr std::size_t ChunksAtOnce = Ops::UnitsAtOnce / UnitsPerChunk;
     constexpr std::size_t BlockVectors = 64;
-    // A block's bytes and one vector after them, which the probes past the first reach into.
-    alignas(64) unsigned char narrowed[(BlockVectors + 1) * Ops::UnitsAtOnce];
-    const char16_t* const text = c.Text + firstOffset;
+    // The vectors after a block's that its probes past the first reach into.
+    constexpr std::size_t MostReachVectors = TProbes::NarrowedReach / Ops::UnitsAtOnce + 1;
+    alignas(64) unsigned char narrowed[(BlockVectors + MostReachVectors) * Ops::UnitsAtOnce];
+    const std::size_t reachVectors = after[Probes - 1] / Ops::UnitsAtOnce + 1;
+    const typename Ops::V base = Ops::SplatUnit(probes.Base);
+    const char16_t* const text = c.Text + probes.Offsets[0];
     const std::size_t to = c.To;
-    const std::size_t readable = c.Readable - std::min(c.Readable, firstOffset);
+    const std::size_t readable = c.Readable - std::min(c.Readable, probes.Offsets[0]);
     std::uint16_t* const candidates = c.Candidates;
     for (;;) {
         const std::size_t at = chunk * UnitsPerChunk;
         const std::size_t readableVectors = at < readable ? (readable - at) / Ops::UnitsAtOnce : 0;
-        const std::size_t vectors = std::min(
-            {BlockVectors, (to - std::min(to, chunk)) / ChunksAtOnce, readableVectors > 0 ? readableVectors - 1 : 0});
+        const std::size_t vectors = std::min({BlockVectors, (to - std::min(to, chunk)) / ChunksAtOnce,
+                                              readableVectors - std::min(readableVectors, reachVectors)});
         if (vectors == 0)
             return chunk;
-        for (std::size_t v = 0; v <= vectors; ++v)
-            Ops::StoreBytes(narrowed + v * Ops::UnitsAtOnce, Ops::NarrowedInOrder(text + at + v * Ops::UnitsAtOnce));
+        for (std::size_t v = 0; v < vectors + reachVectors; ++v) {
+            const char16_t* const units = text + at + v * Ops::UnitsAtOnce;
+            Ops::StoreBytes(narrowed + v * Ops::UnitsAtOnce,
+                            Based ? Ops::NarrowedInOrderFrom(units, base) : Ops::NarrowedInOrder(units));
+        }
         for (std::size_t v = 0; v < vectors; ++v) {
             const unsigned char* const bytes = narrowed + v * Ops::UnitsAtOnce;
             typename Ops::V hits = classes[0].Holds(Ops::LoadBytes(bytes));
@@ -99,9 +105,12 @@ std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
     const std::size_t readable = c.Readable;
     std::uint16_t* const candidates = c.Candidates;
     std::size_t chunk = c.From;
-    if constexpr (Bytes && Probes >= NarrowsOnceFrom)
-        if (after[Probes - 1] < Ops::UnitsAtOnce)
-            chunk = PrefilterNarrowedOnce<Ops>(c, probes.Offsets[0], after, classes, chunk);
+    if constexpr (Bytes) {
+        if (probes.Base != 0)
+            return PrefilterNarrowedOnce<Ops, true>(c, probes, after, classes, chunk);
+        if (Probes >= NarrowsOnceFrom && after[Probes - 1] < Ops::UnitsAtOnce)
+            chunk = PrefilterNarrowedOnce<Ops, false>(c, probes, after, classes, chunk);
+    }
     for (; chunk + ChunksAtOnce <= to && chunk * UnitsPerChunk + Ops::UnitsAtOnce + reach <= readable;
          chunk += ChunksAtOnce) {
         const char16_t* const at = text + chunk * UnitsPerChunk;
@@ -143,9 +152,8 @@ template <class Ops, int Patterns, bool Bytes>
 std::size_t PrefilterByForm(const TChunks& c, const TProbes& probes) noexcept {
     if (probes.Form == TPatternForm::Exact)
         return PrefilterByProbes<Ops, Patterns, Bytes, TPatternForm::Exact>(c, probes);
-    if constexpr (!Bytes)
-        if (probes.Form == TPatternForm::Shifted)
-            return PrefilterByProbes<Ops, Patterns, Bytes, TPatternForm::Shifted>(c, probes);
+    if (probes.Form == TPatternForm::Shifted)
+        return PrefilterByProbes<Ops, Patterns, Bytes, TPatternForm::Shifted>(c, probes);
     return PrefilterByProbes<Ops, Patterns, Bytes, TPatternForm::Masked>(c, probes);
 }
 

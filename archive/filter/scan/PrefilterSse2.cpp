@@ -17,13 +17,18 @@ struct TSse2 {
     static V SplatByte(char16_t value) noexcept { return _mm_set1_epi8(static_cast<char>(value)); }
     static V SplatUnit(char16_t value) noexcept { return _mm_set1_epi16(static_cast<short>(value)); }
     static V AddUnits(V a, V b) noexcept { return _mm_add_epi16(a, b); }
+    static V AddBytes(V a, V b) noexcept { return _mm_add_epi8(a, b); }
     static V Or(V a, V b) noexcept { return _mm_or_si128(a, b); }
     static V And(V a, V b) noexcept { return _mm_and_si128(a, b); }
     static V EqualBytes(V a, V b) noexcept { return _mm_cmpeq_epi8(a, b); }
     static V EqualUnits(V a, V b) noexcept { return _mm_cmpeq_epi16(a, b); }
-    // Sixteen units narrowed to bytes with unsigned saturation (see TUnitClass::ComparesAsBytes).
+    // Sixteen units narrowed to bytes with unsigned saturation (see TUnitClass::ComparesAsBytesIn), as
+    // they are or as their offsets from base.
     static V Narrowed(const char16_t* at) noexcept { return _mm_packus_epi16(Load(at), Load(at + Lanes)); }
     static V NarrowedInOrder(const char16_t* at) noexcept { return Narrowed(at); }
+    static V NarrowedInOrderFrom(const char16_t* at, V base) noexcept {
+        return _mm_packus_epi16(_mm_subs_epu16(Load(at), base), _mm_subs_epu16(Load(at + Lanes), base));
+    }
     static V LoadBytes(const unsigned char* at) noexcept {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     }

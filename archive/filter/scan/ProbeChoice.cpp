@@ -40,7 +40,8 @@ namespace {
 // masks. An empty class costs nothing: no simple name can hold the needle, and none has a
 // candidate at all.
 auto CostOf(const TUnitClass& unitClass) {
-    return std::tuple(unitClass.Count, !unitClass.ComparesAsBytes(), unitClass.HasAddends(), !unitClass.IsExact());
+    return std::tuple(unitClass.Count, !unitClass.ComparesAsBytesIn(unitClass.Block()), unitClass.HasAddends(),
+                      !unitClass.IsExact());
 }
 
 using TCost = decltype(CostOf(TUnitClass{}));

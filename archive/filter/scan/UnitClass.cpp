@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 
 namespace {
 
@@ -74,15 +75,53 @@ bool TUnitClass::HasAddends() const noexcept {
                        [](char16_t addend) { return addend != 0; });
 }
 
-// Narrowed to bytes with unsigned saturation, an ASCII unit stays itself, a unit from 0x80 to 0xFF
-// too, one above becomes 0xFF, and one from 0x8000 on (negative to the narrowing) becomes 0. So a
-// class of ASCII values without addends is told apart from every other unit, unless a value equals
-// its mask: then 0 would match it.
-bool TUnitClass::ComparesAsBytes() const noexcept {
-    if (HasAddends())
+namespace {
+
+// Whether unit is in one of the class's patterns.
+bool InClass(const TUnitClass& unitClass, char16_t unit) noexcept {
+    for (int i = 0; i < std::min(unitClass.Count, TUnitClass::Most); ++i)
+        if (static_cast<char16_t>(static_cast<char16_t>(unit + unitClass.Addends[i]) | unitClass.Masks[i]) ==
+            unitClass.Values[i])
+            return true;
+    return false;
+}
+
+// Whether byte is in one of the class's patterns taken on bytes: their low bytes, the addition
+// wrapping at eight bits.
+bool InClassAsByte(const TUnitClass& unitClass, unsigned char byte) noexcept {
+    for (int i = 0; i < std::min(unitClass.Count, TUnitClass::Most); ++i)
+        if (static_cast<unsigned char>(static_cast<unsigned char>(byte + unitClass.Addends[i]) | unitClass.Masks[i]) ==
+            static_cast<unsigned char>(unitClass.Values[i]))
+            return true;
+    return false;
+}
+
+} // namespace
+
+char16_t TUnitClass::Block() const noexcept {
+    // A pattern's value less its addend is one of its units.
+    return static_cast<char16_t>((Values[0] - Addends[0]) & 0xFF00);
+}
+
+// The kernels narrow a unit u to a byte as u - base with unsigned saturation, to sixteen bits and
+// then, signed, to eight: a unit of the block stays its offset in it, one below the block becomes
+// 0, one above it 0xFF, and one from base + 0x8000 on (negative to the narrowing) 0 again. So the
+// class is told apart from every other unit on bytes when all its units lie in the block but its
+// first and last (whose offsets 0 and 0xFF others share), its patterns on bytes hold exactly the
+// offsets of its units, and neither 0 nor 0xFF. A pattern's units are as many as its mask has
+// combinations of bits.
+bool TUnitClass::ComparesAsBytesIn(char16_t base) const noexcept {
+    if (Count < 1 || Count > Most || (base & 0xFF) != 0)
         return false;
-    for (int i = 0; i < std::min(Count, Most); ++i)
-        if (Values[i] >= 0x80 || Values[i] == Masks[i])
+    std::size_t units = 0;
+    for (int i = 0; i < Count; ++i)
+        units += std::size_t{1} << std::popcount(unsigned{Masks[i]});
+    std::size_t inBlock = 0;
+    for (unsigned offset = 1; offset < 0xFF; ++offset) {
+        const bool inClass = InClass(*this, static_cast<char16_t>(base + offset));
+        if (inClass != InClassAsByte(*this, static_cast<unsigned char>(offset)))
             return false;
-    return true;
+        inBlock += inClass;
+    }
+    return inBlock == units && !InClassAsByte(*this, 0) && !InClassAsByte(*this, 0xFF);
 }

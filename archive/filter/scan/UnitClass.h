@@ -22,6 +22,9 @@ struct TUnitClass {
     bool IsExact() const noexcept;
     // Whether some pattern has an addend.
     bool HasAddends() const noexcept;
-    // Whether the patterns may be compared on units narrowed to bytes (see the .cpp).
-    bool ComparesAsBytes() const noexcept;
+    // The first unit of the block of 256 units that the class's first unit lies in.
+    char16_t Block() const noexcept;
+    // Whether the patterns may be compared on units narrowed to bytes as their offsets from base,
+    // the first unit of a block (see the .cpp).
+    bool ComparesAsBytesIn(char16_t base) const noexcept;
 };

@@ -187,4 +187,38 @@ TEST(ScanPaths, TellEachLetterApartFromTheUnitsAroundIt) {
     }
 }
 
+// Texts whose units lie in one block of 256 (Greek, kana; Latin-1 and ASCII), where the scan takes
+// units as bytes, their offsets in the block: names of the text with one unit in its place from
+// every other block at the same offset, or the block's own first or last unit (whose offsets the
+// units outside the block share once narrowed), hold the text only where the unit is its own. The
+// text in capitals too, and names of it in capitals.
+TEST(ScanPaths, TellTheTextFromUnitsOfOtherBlocksAtTheSameOffsets) {
+    for (const auto& [language, texts] : {std::pair{QLocale::Greek, QStringList{u"μοντέλα"_qs, u"τέλ"_qs, u"έ"_qs}},
+                                          std::pair{QLocale::Japanese, QStringList{u"テクスチャ"_qs, u"ャ"_qs}},
+                                          std::pair{QLocale::German, QStringList{u"größe"_qs, u"öl"_qs}}}) {
+        const QLocale locale(language);
+        const TCaseFolding folding(locale);
+        for (const QString& text : texts) {
+            QStringList names{text, locale.toUpper(text)};
+            for (qsizetype at = 0; at < text.size(); ++at) {
+                const char16_t unit = text[at].unicode();
+                const auto withUnit = [&](char16_t other) { return QString(text).replace(at, 1, QChar(other)); };
+                for (unsigned block = 0; block < 0x100; ++block)
+                    if (block < 0xD8 || block > 0xDF) // no surrogates
+                        names << withUnit(static_cast<char16_t>(block << 8 | (unit & 0xFF)));
+                names << withUnit(unit & 0xFF00) << withUnit(unit | 0xFF);
+            }
+            const TFileDataArray files = FilesNamed(names, folding.Table());
+            for (const QString& search : {text, locale.toUpper(text)}) {
+                const TFilterList expected = ReferenceView(files, search, folding);
+                ASSERT_FALSE(expected.empty());
+                for (const TScanPath path : ScanPathsOfThisMachine()) {
+                    SCOPED_TRACE((locale.name() + " / " + search).toStdString() + " / " + ScanPathName(path));
+                    ASSERT_EQ(View(files, search, folding, path), expected);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
