@@ -45,8 +45,10 @@ inline bool TNameScan::NeedleAtACandidate(const TScanWindow& window, TNameRef na
 // other units at every unit of the growth's text. Where candidates are many, the next names are
 // likely to have them too: names of one folder lie together.
 inline bool TNameScan::ComparesWhole(std::size_t candidates, std::size_t grownUnits) const noexcept {
+    const std::size_t unitsPerVerification =
+        FPrefilter.WholeNarrowedOnce() ? UnitsPerVerificationNarrowed : UnitsPerVerification;
     return FPrefilter.ComparesWhole() &&
-           candidates * UnitsPerVerification >= grownUnits * FPrefilter.UnitsBeyondProbes();
+           candidates * unitsPerVerification >= grownUnits * FPrefilter.WholeBeyondProbes();
 }
 
 // Keeps, of the entries [from, to) whose names have a candidate in the window, those whose names

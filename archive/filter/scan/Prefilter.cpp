@@ -76,11 +76,26 @@ void TPrefilter::PrepareWhole(std::u16string_view foldedNeedle, const TLoweringT
         offsets[offset] = offset;
     const TProbesOf whole = ProbesAt(foldedNeedle, lowering, offsets, static_cast<int>(foldedNeedle.size()));
     // Only where the other units cost no more to compare than the probes do, as the weighing of the
-    // two ways (TNameScan::ComparesWhole) takes them to.
+    // two ways (TNameScan::ComparesWhole) takes them to; or, on text narrowed once, where they need
+    // a dearer form only, which the weighing counts as more probes.
     const bool asCheap = whole.Probes.Patterns <= FProbes.Patterns && whole.Probes.AsBytes == FProbes.AsBytes &&
                          whole.Probes.Form <= FProbes.Form;
-    if (whole.InVectors && asCheap)
-        FWhole = whole.Probes;
+    const bool dearerFormOnBytes = whole.Probes.Patterns == FProbes.Patterns && whole.Probes.NarrowedOnce() &&
+                                   FProbes.NarrowedOnce() && whole.Probes.Form > FProbes.Form;
+    if (!whole.InVectors || !(asCheap || dearerFormOnBytes))
+        return;
+    FWhole = whole.Probes;
+    FWholeBeyondProbes = static_cast<std::size_t>(FWhole.Count - FProbes.Count);
+    if (dearerFormOnBytes) {
+        // The steps a probe of each form takes on bytes: its comparison and the and, after the mask,
+        // after the addend and the mask.
+        const auto steps = [](TPatternForm form) {
+            return form == TPatternForm::Exact ? 2 : form == TPatternForm::Masked ? 3 : 4;
+        };
+        const int probeSteps = steps(FProbes.Form);
+        const int beyond = FWhole.Count * steps(FWhole.Form) - FProbes.Count * probeSteps;
+        FWholeBeyondProbes = static_cast<std::size_t>((beyond + probeSteps - 1) / probeSteps);
+    }
 }
 
 void TPrefilter::Run(const char16_t* text, std::size_t readable, std::size_t fromChunk, std::size_t toChunk,

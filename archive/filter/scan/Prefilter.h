@@ -33,15 +33,18 @@ public:
              std::uint16_t* candidates, bool whole = false) const noexcept;
 
     // Whether Run can compare every unit of the needle on the vector kernels where its chosen
-    // probes are not all of them, and how many more units that compares.
+    // probes are not all of them; what that costs beyond the probes, counted in probes of theirs;
+    // and whether it reads the text narrowed once (see TProbes::NarrowedOnce).
     bool ComparesWhole() const noexcept { return FWhole.Count != 0; }
-    std::size_t UnitsBeyondProbes() const noexcept { return static_cast<std::size_t>(FWhole.Count - FProbes.Count); }
+    std::size_t WholeBeyondProbes() const noexcept { return FWholeBeyondProbes; }
+    bool WholeNarrowedOnce() const noexcept { return FWhole.NarrowedOnce(); }
 
 private:
     void PrepareWhole(std::u16string_view foldedNeedle, const TLoweringTable& lowering);
 
     TProbes FProbes;
-    TProbes FWhole;         // every unit of the needle, or none (Count 0)
+    TProbes FWhole; // every unit of the needle, or none (Count 0)
+    std::size_t FWholeBeyondProbes = 0;
     const char16_t* FLower; // the lowering table
     TScanPath FPath;
     bool FInVectors = false; // every probe's class has few enough patterns for the vector kernels

@@ -31,12 +31,18 @@ struct TProbes {
     TPatternForm Form = TPatternForm::Shifted;
     // Every class may be compared on units narrowed to bytes as their offsets from Base, the first
     // unit of a block of 256 (see TUnitClass::ComparesAsBytesIn). Where Base is not 0, the probes are
-    // at least NarrowedFromBaseFrom and lie less than NarrowedReach units after the first: the text
-    // is narrowed once for them all, which costs more than it saves for fewer.
+    // at least NarrowedFromBaseFrom and lie less than NarrowedReach units after the first.
     bool AsBytes = false;
     char16_t Base = 0;
     static constexpr int NarrowedFromBaseFrom = 3;
     static constexpr std::size_t NarrowedReach = 64;
+    // The vector kernels narrow the text once for all the probes where they take it from a base,
+    // and from NarrowedOnceFrom probes that lie within a vector of each other where they take it as
+    // it is; narrowing it again for each probe costs less for fewer.
+    static constexpr int NarrowedOnceFrom = 4;
+    bool NarrowedOnce() const noexcept {
+        return AsBytes && (Base != 0 || (Count >= NarrowedOnceFrom && Offsets[Count - 1] - Offsets[0] < UnitsPerChunk));
+    }
     std::size_t Offsets[Most] = {};
     char16_t Lowered[Most] = {};
     char16_t Addends[Most][MostPatterns] = {};

@@ -44,11 +44,6 @@ struct TClassVectors {
     }
 };
 
-// From this many probes on, where they lie within a vector of each other, text narrowed as it is
-// is narrowed once and each probe reads the narrowed bytes: narrowing it again for each probe costs
-// more. Text narrowed from a block's base always is.
-constexpr int NarrowsOnceFrom = 4;
-
 // PrefilterWith's loop on text narrowed once, a block of vectors at a time, from base where Based:
 // returns the chunk it stopped at, where a block would read past what may be read.
 template <class Ops, bool Based, class Classes, int Probes>
@@ -108,7 +103,7 @@ std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
     if constexpr (Bytes) {
         if (probes.Base != 0)
             return PrefilterNarrowedOnce<Ops, true>(c, probes, after, classes, chunk);
-        if (Probes >= NarrowsOnceFrom && after[Probes - 1] < Ops::UnitsAtOnce)
+        if (Probes >= TProbes::NarrowedOnceFrom && after[Probes - 1] < Ops::UnitsAtOnce)
             chunk = PrefilterNarrowedOnce<Ops, false>(c, probes, after, classes, chunk);
     }
     for (; chunk + ChunksAtOnce <= to && chunk * UnitsPerChunk + Ops::UnitsAtOnce + reach <= readable;
