@@ -27,17 +27,16 @@ inline bool TNameScan::HasCandidate(const TScanWindow& window, TNameRef name) co
 }
 
 // Whether the whole needle lies at one of the candidates of a name that has one. Most such names
-// have one candidate, and its verification is taken without a branch on the answer.
+// hold the needle at their first candidate: the others are looked for only where it does not,
+// which costs less than asking every name whether it has more.
 inline bool TNameScan::NeedleAtACandidate(const TScanWindow& window, TNameRef name) const noexcept {
     const auto start = static_cast<std::size_t>(name.Start - window.Start);
     const std::size_t end = start + name.Length - FLength + 1;
     const std::size_t first = window.Candidates.First(start);
-    const bool matches = FVerifier.NeedleAt(window.Text + first, window.Readable - first);
-    const bool more = first + 1 < end && window.Candidates.Any(first + 1, end);
+    if (FVerifier.NeedleAt(window.Text + first, window.Readable - first))
+        return true;
     const auto needleAt = [&](std::size_t at) { return FVerifier.NeedleAt(window.Text + at, window.Readable - at); };
-    if (!matches & more) [[unlikely]]
-        return window.Candidates.Visit(first + 1, end, needleAt);
-    return matches;
+    return first + 1 < end && window.Candidates.Visit(first + 1, end, needleAt);
 }
 
 // Whether the window's next growth compares the whole needle, judged from the last: when its names
