@@ -62,6 +62,18 @@ QByteArray SharedFolderSeed() {
     return seed;
 }
 
+// Names of one letter repeated to the longest a name may be, in small letters and capitals, and a
+// long search text of that letter with another near its end: every unit of the names but the last
+// few is a candidate, and the text is told from the names only by a unit that no probe compares.
+QByteArray LongTextSeed() {
+    return Bytes("\x01"
+                 "a*\x3f*\x3f*\x3f\n"
+                 "A*\x3f*\x3f*\x3f\n"
+                 "?a*\x3f*\x3f*\x06"
+                 "b") +
+           QByteArray(100, 'a');
+}
+
 // The first byte chooses the locale: 1 English, 2 Turkish, 5 Greek, 7 Japanese.
 void WriteNameFilterSeeds(const QDir& folder) {
     const std::pair<const char*, QByteArray> seeds[] = {
@@ -90,6 +102,7 @@ void WriteNameFilterSeeds(const QDir& folder) {
         Fixture::WriteFile(folder.filePath(QString::fromLatin1(name)), bytes);
     Fixture::WriteFile(folder.filePath("greek-blocks"), GreekBlocksSeed());
     Fixture::WriteFile(folder.filePath("shared-folder"), SharedFolderSeed());
+    Fixture::WriteFile(folder.filePath("long-text"), LongTextSeed());
 }
 
 } // namespace

@@ -28,11 +28,14 @@ inline bool TNameScan::HasCandidate(const TScanWindow& window, TNameRef name) co
 
 // Whether the whole needle lies at one of the candidates of a name that has one. Most such names
 // hold the needle at their first candidate: the others are looked for only where it does not,
-// which costs less than asking every name whether it has more.
+// which costs less than asking every name whether it has more. A long needle is searched for in
+// the name's text from its first candidate on, in time linear in the name's length.
 inline bool TNameScan::NeedleAtACandidate(const TScanWindow& window, TNameRef name) const noexcept {
     const auto start = static_cast<std::size_t>(name.Start - window.Start);
     const std::size_t end = start + name.Length - FLength + 1;
     const std::size_t first = window.Candidates.First(start);
+    if (FVerifier.SearchesNames())
+        return FVerifier.NeedleIn(window.Text + first, start + name.Length - first);
     if (FVerifier.NeedleAt(window.Text + first, window.Readable - first))
         return true;
     const auto needleAt = [&](std::size_t at) { return FVerifier.NeedleAt(window.Text + at, window.Readable - at); };

@@ -3,9 +3,11 @@
 #include "UnitClass.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,17 +48,27 @@ auto CostOf(const TUnitClass& unitClass) {
 
 using TCost = decltype(CostOf(TUnitClass{}));
 
+// Each unit's cost is worked out once, however often the needle repeats it: working it out takes
+// the unit's class through every offset of its block, and a long text pasted into the search box
+// repeats few units many times.
 std::vector<TCost> CostsOfUnits(std::u16string_view foldedNeedle, const TLoweringTable& lowering) {
+    std::unordered_map<char16_t, TCost> known;
     std::vector<TCost> costs;
-    for (const char16_t unit : foldedNeedle)
-        costs.push_back(CostOf(TUnitClass::Of(lowering.SimpleUnitsLoweringTo(unit))));
+    costs.reserve(foldedNeedle.size());
+    for (const char16_t unit : foldedNeedle) {
+        const auto [at, isNew] = known.try_emplace(unit);
+        if (isNew)
+            at->second = CostOf(TUnitClass::Of(lowering.SimpleUnitsLoweringTo(unit)));
+        costs.push_back(at->second);
+    }
     return costs;
 }
 
 // How many probes a needle of units that cost what costs says has, and the cost of the dearest.
 std::pair<std::size_t, TCost> ProbesWanted(std::vector<TCost> costs) {
-    std::sort(costs.begin(), costs.end());
     std::size_t wanted = std::min<std::size_t>(costs.size(), ChosenProbes);
+    // Only the cheapest few are asked for.
+    std::partial_sort(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(wanted), costs.end());
     if (wanted == 3 && costs[2] > costs[1])
         wanted = 2;
     return {wanted, costs[wanted - 1]};

@@ -7,6 +7,10 @@
 TVerifier::TVerifier(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path,
                      bool needsVectors)
     : FNeedle(foldedNeedle), FLower(lowering.Data()) {
+    if (FNeedle.size() > LongestComparedAtCandidates) {
+        PrepareBorders(); // NeedleIn's, in place of the vectors
+        return;
+    }
 #if defined(__SSE2__)
     if (needsVectors && path != TScanPath::Portable)
         PreparePatterns(lowering);
@@ -47,4 +51,18 @@ void TVerifier::PreparePatterns(const TLoweringTable& lowering) {
     FAddends = std::move(addends);
     FMasks = std::move(masks);
     FValues = std::move(values);
+}
+
+// FBorders[i]: the length of the longest start of the needle, shorter than i + 1 units, that the
+// needle's first i + 1 units end with. Where a search has matched that many units and the next
+// differs, the match goes on from there.
+void TVerifier::PrepareBorders() {
+    FBorders.assign(FNeedle.size(), 0);
+    std::size_t border = 0;
+    for (std::size_t i = 1; i < FNeedle.size(); ++i) {
+        while (border > 0 && FNeedle[i] != FNeedle[border])
+            border = FBorders[border - 1];
+        border += FNeedle[i] == FNeedle[border];
+        FBorders[i] = border;
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -161,6 +162,48 @@ TEST(ScanPaths, KeepWhatTheReferenceKeepsWhereNearlyEveryNameHoldsTheText) {
                     ASSERT_EQ(View(files, text, folding, path), expected);
                 }
             }
+    }
+}
+
+// Texts too long to be compared at each candidate (past TVerifier's bound), in names of their
+// first unit or their first few units repeated, which have a candidate at nearly every unit: a text
+// with a unit that no probe compares in its middle, a text of one short run repeated (its starts
+// are its own ends), in capitals too. Names hold the text at their start, at their end, after a
+// false start that overlaps it, or hold it but for one unit, or are one unit too short.
+TEST(ScanPaths, FindALongTextInNamesThatHaveACandidateAtEveryUnit) {
+    for (const auto& [language, text, filler] :
+         {std::tuple{QLocale::C, QString(40, u'a') + u'x' + QString(60, u'a'), QStringLiteral("a")},
+          std::tuple{QLocale::C, QStringLiteral("ab").repeated(40) + u'c', QStringLiteral("ab")},
+          std::tuple{QLocale::English, QStringLiteral("Textures\\").repeated(9), QStringLiteral("textures\\")},
+          std::tuple{QLocale::Greek, QStringLiteral("μοντέλα\\").repeated(10), QStringLiteral("μοντέλα\\")}}) {
+        const QLocale locale(language);
+        const TCaseFolding folding(locale);
+        QStringList names{text, locale.toUpper(text), text.left(text.size() - 1), filler.repeated(3000)};
+        for (const qsizetype before : {0, 1, 63, 64, 65, 500})
+            for (const qsizetype after : {0, 1, 100}) {
+                const QString around = filler.repeated(before).left(before);
+                names << around + text + filler.repeated(after).left(after);
+                names << around + text.left(text.size() / 2) + text + filler.left(after % filler.size());
+                names << around + text.left(text.size() - 1) + filler.repeated(after).left(after);
+                for (const qsizetype wrong : {qsizetype{0}, text.size() / 2, text.size() - 1})
+                    names << around + QString(text).replace(wrong, 1, u'y') + filler.repeated(after).left(after);
+            }
+        const TFileDataArray files = FilesNamed(names, folding.Table());
+        const QString shorter = text.left(text.size() - 10); // long too: every text is over 80 units
+        for (const QString& search : {text, locale.toUpper(text)}) {
+            const TFilterList expected = ReferenceView(files, search, folding);
+            ASSERT_FALSE(expected.empty());
+            for (const TScanPath path : ScanPathsOfThisMachine()) {
+                SCOPED_TRACE((locale.name() + " / " + search).toStdString() + " / " + ScanPathName(path));
+                EXPECT_EQ(View(files, search, folding, path), expected);
+                // Narrowed from what a shorter long text left.
+                TNameFilter filter(folding, {.Path = path, .DenseShare = 0});
+                TFilterList view;
+                filter.Apply(files, shorter, view);
+                filter.Apply(files, search, view);
+                EXPECT_EQ(view, expected);
+            }
+        }
     }
 }
 
