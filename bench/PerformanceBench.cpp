@@ -68,10 +68,11 @@ void ReadNamesOnce(benchmark::State& state) {
 BENCHMARK(ReadNamesOnce)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // One keystroke from an empty search box: the view is filtered anew and the list reset and
-// repainted. Every name holds a '\\' (the last text), so that one keeps every entry.
+// repainted. Every name holds a '\\' (the fourth text), so that one keeps every entry; the last is
+// a long text pasted, which no name is long enough to hold.
 void Keystroke(benchmark::State& state) {
-    static const char* const texts[] = {"a", "arm", "models\\abc", "\\"};
-    const QString text = QString::fromLatin1(texts[state.range(1)]);
+    const QString texts[] = {"a", "arm", "models\\abc", "\\", QStringLiteral("textures\\").repeated(250)};
+    const QString& text = texts[state.range(1)];
     TMainForm form;
     form.show();
     // Painting waits for the window to be exposed; until then a repaint draws nothing.
@@ -90,7 +91,7 @@ void Keystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(Keystroke)
-    ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2, 3}})
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2, 3, 4}})
     ->ArgNames({"entries", "text"})
     ->Unit(benchmark::kMillisecond);
 

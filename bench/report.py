@@ -55,7 +55,8 @@ def main():
         large = count == "1000000"
         row(f"open {int(count):,} entries", f"{opened:.1f} ms ({ratio:.1f} ×)", f"read the file: {read:.2f} ms",
             "≤ 3 ×" if large else "(for scale)", ratio <= 3 or not large)
-    texts = {"0": "1 character", "1": "3 characters", "2": "10 characters", "3": "1 character, every name"}
+    texts = {"0": "1 character", "1": "3 characters", "2": "10 characters", "3": "1 character, every name",
+             "4": "2,250 characters pasted"}
     for count in ("100000", "1000000"):
         once = ms[f"ReadNamesOnce/{count}"]
         large = count == "1000000"

@@ -16,11 +16,10 @@ TNameScan::TNameScan(QStringView foldedNeedle, const TLoweringTable& lowering, T
       FVerifier(std::u16string_view(reinterpret_cast<const char16_t*>(foldedNeedle.data()), FLength), lowering, path,
                 !FPrefilter.CandidatesAreMatches()) {}
 
-// The second pass, for a simple name that the window holds: whether a candidate lies where the
-// needle would fit in the name. Where every unit of the needle is a probe, a candidate is a match.
+// The second pass, for a simple name that the window holds, at least as long as the needle:
+// whether a candidate lies where the needle would fit in the name. Where every unit of the needle
+// is a probe, a candidate is a match.
 inline bool TNameScan::HasCandidate(const TScanWindow& window, TNameRef name) const noexcept {
-    if (name.Length < FLength)
-        return false;
     const auto start = static_cast<std::size_t>(name.Start - window.Start);
     // A candidate must leave the needle room inside the name.
     return window.Candidates.Any(start, start + name.Length - FLength + 1);
@@ -125,7 +124,9 @@ std::size_t TNameScan::Keep(const TFileDataArray& files, std::size_t count, F en
         const TNameRef name = files.NameRef(entry);
         // Written whether kept or not, and passed over when not.
         *out = entry;
-        if (name.Length == 0 || (name.Simple && simpleNamesMiss))
+        // A simple name lowers to as many units as it has: one shorter than the needle cannot hold
+        // it, and its text is not prefiltered at all (a long text pasted into the search box).
+        if (name.Length == 0 || (name.Simple && (simpleNamesMiss || name.Length < FLength)))
             continue;
         if (!name.Simple) [[unlikely]] {
             out += byLocale(entry);
