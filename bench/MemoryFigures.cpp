@@ -75,7 +75,8 @@ TOwnedFileData WriteZeroEntry(const QString& path, std::uint64_t size, bool comp
                         static_cast<std::int32_t>(static_cast<std::uint32_t>(size))}};
     Fixture::WriteFile(path, Fixture::Build(archive).Bytes);
     QFile file(path);
-    file.open(QIODevice::ReadWrite);
+    if (!file.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s to write its entry", qPrintable(path));
     if (!compressed) {
         file.resize(DataOffset + static_cast<qint64>(size));
         return {"zeros.bin", DataOffset, 0, static_cast<std::int32_t>(static_cast<std::uint32_t>(size))};

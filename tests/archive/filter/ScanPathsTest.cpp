@@ -10,6 +10,8 @@
 #include <random>
 #include <tuple>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Letters that lower simply in the locales below, in several scripts, and in capitals and small
@@ -236,9 +238,9 @@ TEST(ScanPaths, TellEachLetterApartFromTheUnitsAroundIt) {
 // units outside the block share once narrowed), hold the text only where the unit is its own. The
 // text in capitals too, and names of it in capitals.
 TEST(ScanPaths, TellTheTextFromUnitsOfOtherBlocksAtTheSameOffsets) {
-    for (const auto& [language, texts] : {std::pair{QLocale::Greek, QStringList{u"μοντέλα"_qs, u"τέλ"_qs, u"έ"_qs}},
-                                          std::pair{QLocale::Japanese, QStringList{u"テクスチャ"_qs, u"ャ"_qs}},
-                                          std::pair{QLocale::German, QStringList{u"größe"_qs, u"öl"_qs}}}) {
+    for (const auto& [language, texts] : {std::pair{QLocale::Greek, QStringList{u"μοντέλα"_s, u"τέλ"_s, u"έ"_s}},
+                                          std::pair{QLocale::Japanese, QStringList{u"テクスチャ"_s, u"ャ"_s}},
+                                          std::pair{QLocale::German, QStringList{u"größe"_s, u"öl"_s}}}) {
         const QLocale locale(language);
         const TCaseFolding folding(locale);
         for (const QString& text : texts) {
