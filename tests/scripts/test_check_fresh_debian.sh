@@ -14,6 +14,7 @@ test_folder=$(mktemp -d)
 trap 'rm -rf "$test_folder"' EXIT
 failures=0 # of checks
 failed_cases=0
+cases=4 # the build-only cases are counted where they are added
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 mkdir -p "$test_folder/bin"
@@ -115,5 +116,49 @@ run_quick_start() {
 run_quick_start ends "start: ended before the program ran"
 run_quick_start stops "start: the program did not keep running"
 
-echo "check-fresh-debian: $((4 - failed_cases)) of 4 cases passed"
+# --build-only in a stand-in root whose compile passes or fails as BUILD says; it passes only where
+# the root holds the work tree's change that was never committed. A root that cannot be made ends
+# with 75, saying so.
+cat >"$test_folder/root-bin/chroot" <<'FAKE'
+#!/bin/sh
+case "$*" in
+  *cmake*)
+    grep -q 'not committed' "$1/root/tolvik/scratch.cpp" || { echo "the work tree was not copied"; exit 3; }
+    [ "$BUILD" = passes ] || { echo "scratch.cpp:1: error: 'f' is deprecated"; exit 1; } ;;
+esac
+exit 0
+FAKE
+chmod +x "$test_folder/root-bin/chroot"
+cases=$((cases + 3))
+
+run_build_only() {
+  local case=$1 expected_status=$2 expected=$3 root=$test_folder/$1 status=0 failures_before=$failures
+  mkdir -p "$root/project/scripts" "$root/project/tests/e2e" "$root/apt/parts" "$root/bin"
+  cp "$source_folder/scripts/check-fresh-debian" "$root/project/scripts/"
+  cp "$source_folder/tests/e2e/xdnd_drop.py" "$root/project/tests/e2e/"
+  echo "int f();" >"$root/project/scratch.cpp"
+  git -C "$root/project" init -q
+  git -C "$root/project" add .
+  git -C "$root/project" -c user.name=test -c user.email=test@example.invalid commit -q -m "the script"
+  echo "// a change not committed" >>"$root/project/scratch.cpp"
+  printf 'Dir::Etc::sourcelist "%s/apt/sources.list";
+Dir::Etc::sourceparts "%s/apt/parts";
+' \
+    "$root" "$root" >"$root/apt/apt.conf"
+  echo "deb http://mirror.example/debian trixie main" >"$root/apt/sources.list"
+  cp "$test_folder/root-bin"/* "$root/bin/"
+  [[ $case != no-root ]] || cp "$test_folder/bin/debootstrap" "$root/bin/"
+  APT_CONFIG=$root/apt/apt.conf BUILD=$case DEBOOTSTRAP_ASKED=$root/asked PATH=$root/bin:$PATH \
+    "$root/project/scripts/check-fresh-debian" trixie --build-only >"$root/log" 2>&1 || status=$?
+  ((status == expected_status)) || fail "$case: exit $status, not $expected_status: $(tail -n 3 "$root/log")"
+  grep -q "$expected" "$root/project/build-fresh/trixie-build/report.txt" 2>/dev/null ||
+    fail "$case: the report does not say '$expected': $(tail -n 3 "$root/log")"
+  ((failures == failures_before)) || failed_cases=$((failed_cases + 1))
+}
+
+run_build_only passes 0 "build against trixie's Qt: the program, every test and benchmark compiled"
+run_build_only fails 1 "build against trixie's Qt: FAILED"
+run_build_only no-root 75 "NO trixie ROOT COULD BE MADE"
+
+echo "check-fresh-debian: $((cases - failed_cases)) of $cases cases passed"
 ((failed_cases == 0))
