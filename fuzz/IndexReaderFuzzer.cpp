@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const TCaseFolding folding(QLocale::c());
     file.Hold(data, size);
     TNameFilter filter(folding);
-    TFileDataArray files(filter.Classifier()); // the filter's scan, not only the locale, sees the names
+    TFileDataArray files;
     try {
         ReadArchiveIndex(file.Path(), files, MemoryBudget);
     } catch (const Exception&) {

@@ -30,9 +30,10 @@ constexpr std::size_t MostNameBytes = 65535;
 constexpr std::size_t MostTextBytes = 1 << 18;
 
 const char16_t* const HardCharacters[] = {
-    u"I",  u"İ",  u"ı",      u"i",          u"Σ",          u"σ",      u"ς",      u"\u212A", u"k", u"K",  u"ẞ", u"ß",
-    u"Ａ", u"ａ", u"\uFFFD", u"\U00010400", u"\U00010428", u"\u0307", u"\u0300", u"J",      u"Į", u"Ì",  u"Α", u"α",
-    u"Τ",  u"τ",  u"Έ",      u"έ",          u"Ο",          u"ア",     u"鎧",     u"Ж",      u"ж", u"\\", u" ", u".",
+    u"I",  u"İ", u"ı",  u"i",  u"Σ",      u"σ",          u"ς",          u"\u212A", u"k",      u"K",
+    u"ẞ",  u"ß", u"Ａ", u"ａ", u"\uFFFD", u"\U00010400", u"\U00010428", u"\u0307", u"\u0300", u"J",
+    u"Į",  u"Ì", u"Α",  u"α",  u"Τ",      u"τ",          u"Έ",          u"έ",      u"Ο",      u"ア",
+    u"鎧", u"Ж", u"ж",  u"\\", u" ",      u".",          u"ſ",          u"µ",      u"μ",
 };
 
 const QLocale::Language Languages[] = {QLocale::C,           QLocale::English,    QLocale::Turkish,
@@ -99,9 +100,9 @@ TInput Parse(const std::uint8_t* data, std::size_t size) {
     return input;
 }
 
-// The entries of the names, classified for filter, lying one after the other in the store.
-TFileDataArray EntriesNamed(const std::vector<QByteArray>& names, const TNameFilter& filter) {
-    TFileDataArray files(filter.Classifier());
+// The entries of the names, lying one after the other in the store.
+TFileDataArray EntriesNamed(const std::vector<QByteArray>& names) {
+    TFileDataArray files;
     files.Resize(names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
         files.NameRef(i) = files.Names().Append(names[i].constData(), static_cast<std::uint16_t>(names[i].size()));
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TInput input = Parse(data, size);
     const TCaseFolding& folding = FoldingOf(input.Language);
     std::vector<TFilterList> expected;
-    const TFileDataArray files = EntriesNamed(input.Names, TNameFilter(folding));
+    const TFileDataArray files = EntriesNamed(input.Names);
     for (const QString& search : input.Searches)
         expected.push_back(ReferenceView(files, search, folding));
     for (const TScanPath path : ScanPathsOfThisMachine())

@@ -130,7 +130,7 @@ void TMainForm::OpenFile(const QString& AFileName) {
 void TMainForm::ReleaseEntries() {
     TFilterList().swap(FFilterList);
     FFilter->Forget();
-    FFiles = TFileDataArray(FFilter->Classifier()); // names classified for the filter as they are read
+    FFiles = TFileDataArray();
 }
 
 void TMainForm::ApplyFilter() {

@@ -10,15 +10,12 @@ constexpr std::size_t BytesPerStep = 16;
 
 #if defined(__SSE2__)
 // WidenAscii for names of at least one step.
-TWidening WidenInSteps(const char* bytes, std::size_t count, char16_t* out, std::span<const char> flagged) noexcept {
+bool WidenInSteps(const char* bytes, std::size_t count, char16_t* out) noexcept {
     const __m128i zero = _mm_setzero_si128();
     __m128i any = zero;
-    __m128i found = zero;
     const auto widen = [&](std::size_t at) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
         any = _mm_or_si128(any, units);
-        for (const char byte : flagged)
-            found = _mm_or_si128(found, _mm_cmpeq_epi8(units, _mm_set1_epi8(byte)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(units, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(units, zero));
     };
@@ -28,25 +25,22 @@ TWidening WidenInSteps(const char* bytes, std::size_t count, char16_t* out, std:
     // units the steps before wrote already.
     if (count % BytesPerStep != 0)
         widen(count - BytesPerStep);
-    return {_mm_movemask_epi8(any) == 0, _mm_movemask_epi8(found) != 0};
+    return _mm_movemask_epi8(any) == 0;
 }
 #endif
 
 } // namespace
 
-TWidening WidenAscii(const char* bytes, std::size_t count, char16_t* out, std::span<const char> flagged) noexcept {
+bool WidenAscii(const char* bytes, std::size_t count, char16_t* out) noexcept {
 #if defined(__SSE2__)
     if (count >= BytesPerStep)
-        return WidenInSteps(bytes, count, out, flagged);
+        return WidenInSteps(bytes, count, out);
 #endif
     unsigned char any = 0;
-    bool found = false;
     for (std::size_t i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         any |= byte;
-        for (const char flag : flagged)
-            found = found || bytes[i] == flag;
         out[i] = byte;
     }
-    return {any < 0x80, found};
+    return any < 0x80;
 }

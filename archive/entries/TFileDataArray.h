@@ -17,9 +17,7 @@
 // one block, allocated so that filling it stays cheap.
 class TFileDataArray {
 public:
-    // Entries whose names are classified as they are added (see TNameStore).
-    explicit TFileDataArray(std::shared_ptr<const TNameClassifier> classifier = {}) noexcept
-        : FNames(std::move(classifier)) {}
+    TFileDataArray() noexcept = default;
     TFileDataArray(TFileDataArray&&) noexcept = default;
     TFileDataArray& operator=(TFileDataArray&&) noexcept = default;
     TFileDataArray(const TFileDataArray&) = delete;

@@ -18,17 +18,13 @@ TNameRef TNameStore::Append(const char* bytes, std::uint16_t count) {
     // the decoder asks for room to spare beyond that.
     char16_t* start = Room(count);
     std::size_t length = count;
-    const std::span<const char> asciiNotSimple = FClassifier ? FClassifier->AsciiNotSimple() : std::span<const char>();
-    const TWidening widening = WidenAscii(bytes, count, start, asciiNotSimple);
-    bool simple = FClassifier && widening.Ascii && !widening.Flagged;
-    if (!widening.Ascii) {
+    if (!WidenAscii(bytes, count, start)) {
         start = Room(static_cast<std::size_t>(FDecoder.requiredSpace(count)));
         const QChar* end = FDecoder.appendToBuffer(reinterpret_cast<QChar*>(start), QByteArrayView(bytes, count));
         length = static_cast<std::size_t>(end - reinterpret_cast<const QChar*>(start));
-        simple = FClassifier && FClassifier->IsSimple(QStringView(start, static_cast<qsizetype>(length)));
     }
     TBlock& block = FBlocks.back();
-    const TNameRef name{((FBlocks.size() - 1) << OffsetBits) | block.Used, simple, length};
+    const TNameRef name{((FBlocks.size() - 1) << OffsetBits) | block.Used, length};
     block.Used += length;
     FTextUnits += length;
     return name;

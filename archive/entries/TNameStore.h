@@ -1,7 +1,5 @@
 #pragma once
 
-#include "TNameClassifier.h"
-
 #include <QString>
 #include <QStringDecoder>
 #include <QStringView>
@@ -12,12 +10,10 @@
 #include <string_view>
 #include <vector>
 
-// Where one name lies in its store: a position and a length in UTF-16 units, and whether the
-// store's classifier called it simple, eight bytes in all. A name of the format is at
-// most 65,535 bytes, and decodes to at most as many units.
+// Where one name lies in its store: a position and a length in UTF-16 units, eight bytes in all. A
+// name of the format is at most 65,535 bytes, and decodes to at most as many units.
 struct TNameRef {
-    std::uint64_t Start : 47 = 0;
-    std::uint64_t Simple : 1 = 0;
+    std::uint64_t Start : 48 = 0;
     std::uint64_t Length : 16 = 0;
 };
 
@@ -27,13 +23,9 @@ struct TNameRef {
 // blocks, and two names lie one right after the other exactly when the first's Start and Length
 // add up to the second's Start. The store owns the text; a TNameRef and the views made of it are
 // valid while the store lives, and a move keeps them valid.
-//
-// Each name is classified as it is appended, by the store's classifier (see TNameClassifier). A
-// store made without one calls no name simple.
 class TNameStore {
 public:
-    explicit TNameStore(std::shared_ptr<const TNameClassifier> classifier = {}) noexcept
-        : FClassifier(std::move(classifier)) {}
+    TNameStore() noexcept = default;
     TNameStore(TNameStore&&) noexcept = default;
     TNameStore& operator=(TNameStore&&) noexcept = default;
 
@@ -52,9 +44,6 @@ public:
     // most 65,535. Throws EOutOfMemory ("メモリが足りません") when a block cannot be allocated or
     // the text would go past the limit.
     TNameRef Append(const char* bytes, std::uint16_t count);
-
-    // What the names were classified by; none when the store was made without a classifier.
-    const TNameClassifier* Classifier() const noexcept { return FClassifier.get(); }
 
     QStringView View(TNameRef name) const noexcept { return {Units(name), static_cast<qsizetype>(name.Length)}; }
     const char16_t* Units(TNameRef name) const noexcept {
@@ -92,7 +81,6 @@ private:
     char16_t* Room(std::size_t units);
     void StartBlock(std::size_t units);
 
-    std::shared_ptr<const TNameClassifier> FClassifier;
     std::vector<TBlock> FBlocks;
     std::size_t FExpectedUnits = 0;
     std::uint64_t FTextUnits = 0; // in all blocks

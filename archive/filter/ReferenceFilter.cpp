@@ -1,9 +1,7 @@
 #include "ReferenceFilter.h"
 
 bool LoweredNameHolds(QStringView name, const QString& foldedNeedle, const TCaseFolding& folding) {
-    // The name's own text, lent to the locale without a copy.
-    const QString text = QString::fromRawData(name.data(), name.size());
-    return folding.Lower(text).contains(foldedNeedle, Qt::CaseSensitive);
+    return folding.Lower(name).contains(foldedNeedle, Qt::CaseSensitive);
 }
 
 TFilterList ReferenceView(const TFileDataArray& files, const QString& searchText, const TCaseFolding& folding) {

@@ -1,8 +1,11 @@
 #include "TCaseFolding.h"
 
-TCaseFolding::TCaseFolding(const QLocale& locale)
-    : FLocale(locale), FUnits(std::make_shared<const TLoweringTable>(locale)) {}
+TCaseFolding::TCaseFolding(const QLocale& locale) : FUnits(std::make_shared<const TLoweringTable>(locale)) {}
 
-QString TCaseFolding::Lower(const QString& text) const {
-    return FLocale.toLower(text);
+QString TCaseFolding::Lower(QStringView text) const {
+    QString folded(text.size(), Qt::Uninitialized);
+    QChar* out = folded.data();
+    for (const QChar unit : text)
+        *out++ = QChar(FUnits->Lower(unit.unicode()));
+    return folded;
 }

@@ -1,5 +1,6 @@
 #include "TLoweringTable.h"
 
+#include <QChar>
 #include <QString>
 
 #include <algorithm>
@@ -7,24 +8,17 @@
 
 namespace {
 
-// Units are learned this many at a time: one lowering of a chunk's text instead of one per unit.
+// Units are lowered by the locale this many at a time: one call for a chunk's text instead of one
+// for each unit.
 constexpr std::size_t ChunkUnits = 256;
-constexpr char16_t Space = u' ';             // lowers to itself and ends every context
-constexpr char16_t CapitalI = u'I';          // a cased letter, with rules of its own in some locales
-constexpr char16_t CombiningDot = u'\u0307'; // a combining mark above, which those rules look for
+constexpr char16_t Space = u' '; // lowers to itself and parts each unit from the next
 
 bool IsSurrogate(std::size_t unit) {
     return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
-// Whether lowered is text lowered unit by unit with a space after each unit: as long, with every
-// space where it was.
-// Orders (lowered, unit) pairs by the lowered unit alone, against a lowered unit too.
-struct TRaisedOrder {
-    bool operator()(const std::pair<char16_t, char16_t>& a, char16_t b) const noexcept { return a.first < b; }
-    bool operator()(char16_t a, const std::pair<char16_t, char16_t>& b) const noexcept { return a < b.first; }
-};
-
+// Whether lowered is text of units each with a space after, lowered unit by unit: as long, with
+// every space where it was.
 bool LinesUp(const QString& text, const QString& lowered) {
     if (lowered.size() != text.size())
         return false;
@@ -34,37 +28,49 @@ bool LinesUp(const QString& text, const QString& lowered) {
     return true;
 }
 
+// Unicode's simple lower-case mapping of a unit that is not a surrogate. QChar::toLower gives it for
+// every unit but the one whose full lowering is two units, the dotted capital I (i and a combining
+// dot), which it leaves as it is: its simple mapping is i.
+char16_t SimpleLowerCase(char16_t unit) {
+    constexpr char16_t DottedCapitalI = u'\u0130';
+    return unit == DottedCapitalI ? u'i' : static_cast<char16_t>(QChar::toLower(static_cast<char32_t>(unit)));
+}
+
+// Orders (lowered, unit) pairs by the lowered unit alone, against a lowered unit too.
+struct TRaisedOrder {
+    bool operator()(const std::pair<char16_t, char16_t>& a, char16_t b) const noexcept { return a.first < b; }
+    bool operator()(char16_t a, const std::pair<char16_t, char16_t>& b) const noexcept { return a < b.first; }
+};
+
 } // namespace
 
 TLoweringTable::TLoweringTable(const QLocale& locale) : FLower(std::make_unique<std::array<char16_t, 0x10000>>()) {
-    for (std::size_t unit = 0; unit < FLower->size(); ++unit)
-        (*FLower)[unit] = static_cast<char16_t>(unit);
-    for (std::size_t first = 0; first < FLower->size(); first += ChunkUnits)
-        if (!IsSurrogate(first))
-            Learn(locale, static_cast<char16_t>(first), ChunkUnits);
-    for (char16_t unit = 0; unit < 0x80; ++unit)
-        if (!IsSimple(unit))
-            FAsciiNotSimple.push_back(static_cast<char>(unit));
-    for (std::size_t unit = 0; unit < FLower->size(); ++unit)
-        if (IsSimple(static_cast<char16_t>(unit)) && (*FLower)[unit] != unit)
-            FRaised.emplace_back((*FLower)[unit], static_cast<char16_t>(unit));
+    auto& lower = *FLower;
+    // Unicode's simple lower-case mapping first, for the units whose lowering by the locale is not
+    // one unit; then the locale's lowering of each unit alone, where it is one unit.
+    for (std::size_t unit = 0; unit < lower.size(); ++unit)
+        lower[unit] = IsSurrogate(unit) ? static_cast<char16_t>(unit) : SimpleLowerCase(static_cast<char16_t>(unit));
+    std::vector<char16_t> chunk(ChunkUnits);
+    for (std::size_t first = 0; first < lower.size(); first += ChunkUnits)
+        if (!IsSurrogate(first)) {
+            std::iota(chunk.begin(), chunk.end(), static_cast<char16_t>(first));
+            LowerAlone(locale, chunk);
+        }
+    // Then Unicode's simple case folding of what that gave, which makes one unit of a letter's other
+    // small forms (the final sigma, the long s, the micro sign).
+    for (std::size_t unit = 0; unit < lower.size(); ++unit)
+        if (!IsSurrogate(unit))
+            lower[unit] = static_cast<char16_t>(QChar::toCaseFolded(static_cast<char32_t>(lower[unit])));
+    for (std::size_t unit = 0; unit < lower.size(); ++unit)
+        if (lower[unit] != unit)
+            FRaised.emplace_back(lower[unit], static_cast<char16_t>(unit));
     std::sort(FRaised.begin(), FRaised.end());
 }
 
-// Learns the units [first, first + count): first what each lowers to alone, then, for those that
-// lower to one unit, whether they still do so between neighbours that the locale's rules look at.
-void TLoweringTable::Learn(const QLocale& locale, char16_t first, std::size_t count) {
-    std::vector<char16_t> units(count);
-    std::iota(units.begin(), units.end(), first);
-    std::vector<char16_t> oneToOne;
-    LowerAlone(locale, units, oneToOne);
-    Probe(locale, oneToOne);
-}
-
-// Lowers each unit alone, with a space after, all at once; where some unit changes the length,
-// each half on its own. Appends to oneToOne the units that lower to one unit.
-void TLoweringTable::LowerAlone(const QLocale& locale, std::span<const char16_t> units,
-                                std::vector<char16_t>& oneToOne) {
+// Lowers each unit alone, with a space after, all at once, and takes what the locale gives where
+// it is one unit; where some unit changes the length, each half is lowered on its own, down to the
+// unit, which then keeps its simple lower-case mapping.
+void TLoweringTable::LowerAlone(const QLocale& locale, std::span<const char16_t> units) {
     const auto count = static_cast<qsizetype>(units.size());
     QString alone(2 * count, Qt::Uninitialized);
     for (qsizetype i = 0; i < count; ++i) {
@@ -73,66 +79,17 @@ void TLoweringTable::LowerAlone(const QLocale& locale, std::span<const char16_t>
     }
     const QString lowered = locale.toLower(alone);
     if (LinesUp(alone, lowered)) {
-        for (qsizetype i = 0; i < count; ++i) {
+        for (qsizetype i = 0; i < count; ++i)
             (*FLower)[units[static_cast<std::size_t>(i)]] = lowered[2 * i].unicode();
-            oneToOne.push_back(units[static_cast<std::size_t>(i)]);
-        }
     } else if (units.size() > 1) {
-        LowerAlone(locale, units.first(units.size() / 2), oneToOne);
-        LowerAlone(locale, units.subspan(units.size() / 2), oneToOne);
+        LowerAlone(locale, units.first(units.size() / 2));
+        LowerAlone(locale, units.subspan(units.size() / 2));
     }
 }
 
-// Lowers each unit after a capital I (a cased letter) and before a combining dot above, with a
-// space after, all at once, and compares with what the text must lower to if the neighbours change
-// nothing of the unit's lowering and it changes nothing of theirs: a unit whose lowering differs
-// is not simple. Where some unit changes the length, each half is probed on its own.
-void TLoweringTable::Probe(const QLocale& locale, std::span<const char16_t> units) {
-    const QString before = locale.toLower(QString(QChar(CapitalI)));
-    const QString after = locale.toLower(QString(QChar(CombiningDot)));
-    constexpr qsizetype ProbeLength = 4;
-    const qsizetype expectedLength = before.size() + 1 + after.size() + 1;
-    const auto count = static_cast<qsizetype>(units.size());
-    QString probes(ProbeLength * count, Qt::Uninitialized);
-    QString expectations(expectedLength * count, Qt::Uninitialized);
-    for (qsizetype k = 0; k < count; ++k) {
-        const char16_t unit = units[static_cast<std::size_t>(k)];
-        const char16_t probe[] = {CapitalI, unit, CombiningDot, Space};
-        std::copy(std::begin(probe), std::end(probe), probes.begin() + k * ProbeLength);
-        QChar* out = std::copy(before.begin(), before.end(), expectations.begin() + k * expectedLength);
-        *out++ = QChar(Lower(unit));
-        out = std::copy(after.begin(), after.end(), out);
-        *out = QChar(Space);
-    }
-    const QString lowered = locale.toLower(probes);
-    if (lowered.size() == expectations.size()) {
-        for (qsizetype k = 0; k < count; ++k)
-            SetSimple(units[static_cast<std::size_t>(k)],
-                      QStringView(lowered).mid(k * expectedLength, expectedLength) ==
-                          QStringView(expectations).mid(k * expectedLength, expectedLength));
-    } else if (units.size() == 1) {
-        SetSimple(units[0], false);
-    } else {
-        Probe(locale, units.first(units.size() / 2));
-        Probe(locale, units.subspan(units.size() / 2));
-    }
-}
-
-void TLoweringTable::SetSimple(char16_t unit, bool simple) noexcept {
-    const std::uint64_t bit = std::uint64_t{1} << (unit % 64);
-    FSimple[unit / 64] = simple ? FSimple[unit / 64] | bit : FSimple[unit / 64] & ~bit;
-}
-
-bool TLoweringTable::IsSimple(QStringView text) const noexcept {
-    for (const QChar unit : text)
-        if (!IsSimple(unit.unicode()))
-            return false;
-    return true;
-}
-
-std::vector<char16_t> TLoweringTable::SimpleUnitsLoweringTo(char16_t lowered) const {
+std::vector<char16_t> TLoweringTable::UnitsLoweringTo(char16_t lowered) const {
     std::vector<char16_t> units;
-    if (IsSimple(lowered) && Lower(lowered) == lowered)
+    if (Lower(lowered) == lowered)
         units.push_back(lowered);
     const auto [first, last] = std::equal_range(FRaised.begin(), FRaised.end(), lowered, TRaisedOrder());
     for (auto raised = first; raised != last; ++raised)

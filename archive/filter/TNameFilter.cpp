@@ -1,25 +1,8 @@
 #include "TNameFilter.h"
 
 #include "NameScan.h"
-#include "ReferenceFilter.h"
 
-#include <algorithm>
 #include <numeric>
-
-namespace {
-
-// Whether the names of files were classified by the folding's own table. Names classified by
-// another (or by none) are not known to be simple under this one: each goes through the locale.
-bool ClassifiedBy(const TFileDataArray& files, const TCaseFolding& folding) {
-    return files.Names().Classifier() == folding.Table().get();
-}
-
-TNameScan::TLocaleMatch LocaleMatch(const TFileDataArray& files, const QString& foldedNeedle,
-                                    const TCaseFolding& folding) {
-    return [&](PFileData entry) { return LoweredNameHolds(files.Name(files[entry]), foldedNeedle, folding); };
-}
-
-} // namespace
 
 TNameFilter::TNameFilter(TCaseFolding folding, TFilterRoads roads) : FFolding(std::move(folding)), FRoads(roads) {}
 
@@ -39,9 +22,9 @@ void TNameFilter::Apply(const TFileDataArray& files, const QString& searchText, 
     FViewText = searchText;
 }
 
-// Whether the view made for the last text may be narrowed to searchText: when the lowered
-// searchText contains the lowered last text, every name that contains the one contains the other,
-// whatever the lowering does. Not from an empty text, whose view is every entry, nor from a view
+// Whether the view made for the last text may be narrowed to searchText: when the folded
+// searchText contains the folded last text, every name that contains the one contains the other.
+// Not from an empty text, whose view is every entry, nor from a view
 // dense enough that a whole filter is faster.
 bool TNameFilter::CanNarrow(const QString& searchText, const TFilterList& view, std::size_t entryCount) const {
     if (!FViewText)
@@ -54,25 +37,17 @@ bool TNameFilter::CanNarrow(const QString& searchText, const TFilterList& view, 
 
 // Keeps, of view, the entries whose name contains foldedNeedle, in place.
 void TNameFilter::Narrow(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const {
-    if (foldedNeedle.isEmpty())
-        return;
-    const TNameScan::TLocaleMatch byLocale = LocaleMatch(files, foldedNeedle, FFolding);
-    if (ClassifiedBy(files, FFolding)) {
-        TNameScan(foldedNeedle, *FFolding.Table(), FRoads.Path).Narrow(files, view, byLocale);
-        return;
-    }
-    view.erase(std::remove_if(view.begin(), view.end(), [&](PFileData entry) { return !byLocale(entry); }), view.end());
+    if (!foldedNeedle.isEmpty())
+        TNameScan(foldedNeedle, FFolding.Table(), FRoads.Path).Narrow(files, view);
 }
 
 // Makes view, in its own memory where that is large enough, the entries whose name contains
 // foldedNeedle, from every entry.
 void TNameFilter::FilterWhole(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const {
-    if (!foldedNeedle.isEmpty() && ClassifiedBy(files, FFolding)) {
-        TNameScan(foldedNeedle, *FFolding.Table(), FRoads.Path)
-            .Filter(files, view, LocaleMatch(files, foldedNeedle, FFolding));
+    if (!foldedNeedle.isEmpty()) {
+        TNameScan(foldedNeedle, FFolding.Table(), FRoads.Path).Filter(files, view);
         return;
     }
     view.resize(files.Count());
     std::iota(view.begin(), view.end(), PFileData{0});
-    Narrow(files, foldedNeedle, view);
 }

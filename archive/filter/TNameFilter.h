@@ -21,21 +21,18 @@ struct TFilterRoads {
 };
 
 // The filtered view of an archive's entries, made for one search text after another as the user
-// types: the entries whose name contains the search text, both lowered by the
-// folding, compared as UTF-16 code units, in archive order (exactly ReferenceView's). An empty text
-// selects every entry; a text is taken as it is (a text of spaces is a search for spaces).
+// types: the entries whose name contains the search text, both folded by the folding (unit by unit,
+// see TCaseFolding), compared as UTF-16 code units, in archive order (exactly ReferenceView's). An
+// empty text selects every entry; a text is taken as it is (a text of spaces is a search for
+// spaces).
 //
-// Names that the entries' store classified by this filter's Classifier() are scanned fast, the
-// others lowered by the locale one by one; no folded copy of a name is kept. The filter remembers
-// what its last view was made for, and where every name the new text finds is in that view
-// already, it searches only the view.
+// Every name is scanned fast; no folded copy of a name is kept. The filter remembers what its last
+// view was made for, and where every name the new text finds is in that view already, it searches
+// only the view.
 class TNameFilter {
 public:
     explicit TNameFilter(TCaseFolding folding, TFilterRoads roads = {});
 
-    // What the entries' names are to be classified by as they are read, so that the scan can take
-    // them.
-    std::shared_ptr<const TNameClassifier> Classifier() const noexcept { return FFolding.Table(); }
     const TCaseFolding& Folding() const noexcept { return FFolding; }
 
     // Makes view the view of files for searchText. view is the view this filter made last, of the

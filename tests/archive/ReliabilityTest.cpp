@@ -265,7 +265,7 @@ LimitedOutcome LoadConfined(const QString& path, std::size_t entries, const std:
         LimitedOutcome outcome = LimitedOutcome::Listed;
         try {
             TNameFilter filter(TCaseFolding(QLocale::c()));
-            TFileDataArray files(filter.Classifier());
+            TFileDataArray files;
             ReadArchiveIndex(path, files);
             TFilterList every;
             TFilterList nines;

@@ -16,7 +16,7 @@ TNameScan::TNameScan(QStringView foldedNeedle, const TLoweringTable& lowering, T
       FVerifier(std::u16string_view(reinterpret_cast<const char16_t*>(foldedNeedle.data()), FLength), lowering, path,
                 !FPrefilter.CandidatesAreMatches()) {}
 
-// The second pass, for a simple name that the window holds, at least as long as the needle:
+// The second pass, for a name that the window holds, at least as long as the needle:
 // whether a candidate lies where the needle would fit in the name. Where every unit of the needle
 // is a probe, a candidate is a match.
 inline bool TNameScan::HasCandidate(const TScanWindow& window, TNameRef name) const noexcept {
@@ -53,26 +53,24 @@ inline bool TNameScan::ComparesWhole(std::size_t candidates, std::size_t grownUn
 }
 
 // Keeps, of the entries [from, to) whose names have a candidate in the window, those whose names
-// hold the whole needle (a name decided by the locale is kept as it was); returns the end of those
-// kept.
+// hold the whole needle; returns the end of those kept.
 PFileData* TNameScan::Verify(const TFileDataArray& files, const TScanWindow& window, PFileData* from,
                              PFileData* to) const noexcept {
     PFileData* out = from;
     for (const PFileData* at = from; at < to; ++at) {
-        const TNameRef name = files.NameRef(*at);
         *out = *at;
-        out += !name.Simple || NeedleAtACandidate(window, name);
+        out += NeedleAtACandidate(window, files.NameRef(*at));
     }
     return out;
 }
 
-void TNameScan::Filter(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
+void TNameScan::Filter(const TFileDataArray& files, TFilterList& view) const {
     view.resize(files.Count());
     const auto everyEntry = [](std::size_t i) { return static_cast<PFileData>(i); };
-    view.resize(Keep<true>(files, files.Count(), everyEntry, view.data(), byLocale));
+    view.resize(Keep<true>(files, files.Count(), everyEntry, view.data()));
 }
 
-void TNameScan::Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const {
+void TNameScan::Narrow(const TFileDataArray& files, TFilterList& view) const {
     // The entries are asked for a little ahead, and their names' text when the entry has come: a
     // view that holds few entries hides from the processor where either lies.
     constexpr std::size_t EntryAhead = 48;
@@ -91,7 +89,7 @@ void TNameScan::Narrow(const TFileDataArray& files, TFilterList& view, const TLo
         }
         return entries[i];
     };
-    view.resize(Keep<false>(files, count, viewEntry, view.data(), byLocale));
+    view.resize(Keep<false>(files, count, viewEntry, view.data()));
 }
 
 // Writes to out, in order, the entries whose names contain the needle, of the count entries that
@@ -100,16 +98,13 @@ void TNameScan::Narrow(const TFileDataArray& files, TFilterList& view, const TLo
 // whose names' text is read straight through, and the text a little ahead of each name is asked
 // for; otherwise entryAt asks for what it needs ahead itself.
 template <bool ReadsThrough, class F>
-std::size_t TNameScan::Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out,
-                            const TLocaleMatch& byLocale) const {
-    return FPrefilter.CandidatesAreMatches() ? Keep<ReadsThrough, false>(files, count, entryAt, out, byLocale)
-                                             : Keep<ReadsThrough, true>(files, count, entryAt, out, byLocale);
+std::size_t TNameScan::Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out) const {
+    return FPrefilter.CandidatesAreMatches() ? Keep<ReadsThrough, false>(files, count, entryAt, out)
+                                             : Keep<ReadsThrough, true>(files, count, entryAt, out);
 }
 
 template <bool ReadsThrough, bool NeedsVerification, class F>
-std::size_t TNameScan::Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out,
-                            const TLocaleMatch& byLocale) const {
-    const bool simpleNamesMiss = FPrefilter.MissesEverySimpleName();
+std::size_t TNameScan::Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out) const {
     const TNameStore& names = files.Names();
     PFileData* const first = out;
     // The entries whose names have a candidate and await verification, up to the window's next
@@ -124,14 +119,10 @@ std::size_t TNameScan::Keep(const TFileDataArray& files, std::size_t count, F en
         const TNameRef name = files.NameRef(entry);
         // Written whether kept or not, and passed over when not.
         *out = entry;
-        // A simple name lowers to as many units as it has: one shorter than the needle cannot hold
-        // it, and its text is not prefiltered at all (a long text pasted into the search box).
-        if (name.Length == 0 || (name.Simple && (simpleNamesMiss || name.Length < FLength)))
+        // A name folds to as many units as it has: one shorter than the needle cannot hold it, and
+        // its text is not prefiltered at all (a long text pasted into the search box).
+        if (name.Length < FLength)
             continue;
-        if (!name.Simple) [[unlikely]] {
-            out += byLocale(entry);
-            continue;
-        }
         if (!window.Holds(name)) [[unlikely]] {
             if (NeedsVerification) {
                 const auto candidates = static_cast<std::size_t>(out - unverified);

@@ -8,11 +8,10 @@
 
 #include <QStringView>
 #include <cstddef>
-#include <functional>
 
-// Searches simple names (see TLoweringTable) for a needle already lowered by the locale, lowering
-// the names' units through the locale's table on the fly: what the locale's lowering of each whole
-// name gives, at the speed of a vector scan over the text the names share. Made once per needle,
+// Searches names for a needle already folded (see TCaseFolding), folding the names' units through
+// the table on the fly: what folding each whole name and searching it gives, at the speed of a
+// vector scan over the text the names share. Made once per needle,
 // then asked about a view of entries.
 //
 // The technique is the "generic SIMD" substring search (W. Muła, "SIMD-friendly algorithms for
@@ -20,36 +19,28 @@
 // the haystack (here, the names' text) compares a few probe units of the needle, each at its own
 // offset, with every position at once, and yields a bit for each candidate position; each candidate
 // inside a name then goes through verification of the needle's other units. Case is folded inside
-// the comparison: a probe unit matches every simple unit that lowers to it (its class).
+// the comparison: a probe unit matches every unit that folds to it (its class).
 class TNameScan {
 public:
     // foldedNeedle must not be empty; it and lowering must outlive the scan, which runs on the
     // path given.
     TNameScan(QStringView foldedNeedle, const TLoweringTable& lowering, TScanPath path);
 
-    // Asks about the entry whose name is not simple: whether the locale's lowering of the whole
-    // name contains the needle.
-    using TLocaleMatch = std::function<bool(PFileData entry)>;
+    // Makes view the entries of files whose names contain the needle, in order.
+    void Filter(const TFileDataArray& files, TFilterList& view) const;
 
-    // Makes view the entries of files (names classified by the lowering given) whose names contain
-    // the needle, in order. A name that is not simple is decided by byLocale(entry).
-    void Filter(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const;
-
-    // Keeps, of view (entries of files, in increasing order, of names classified by the lowering
-    // given), the entries whose names contain the needle, in order, in place, when view is what a
-    // search text that the needle contains left: then every name that holds the needle is in view.
-    // The names of neighbouring entries lie one after the other in the store's text (as the index
-    // reader leaves them), so a window of that text is prefiltered once for all the names in it;
-    // each entry is read once, and no unit of text is prefiltered twice but where two runs meet.
-    void Narrow(const TFileDataArray& files, TFilterList& view, const TLocaleMatch& byLocale) const;
+    // Keeps, of view (entries of files, in increasing order), the entries whose names contain the needle, in order, in
+    // place, when view is what a search text that the needle contains left: then every name that holds the needle is in
+    // view. The names of neighbouring entries lie one after the other in the store's text (as the index reader leaves
+    // them), so a window of that text is prefiltered once for all the names in it; each entry is read once, and no unit
+    // of text is prefiltered twice but where two runs meet.
+    void Narrow(const TFileDataArray& files, TFilterList& view) const;
 
 private:
     template <bool ReadsThrough, class F>
-    std::size_t Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out,
-                     const TLocaleMatch& byLocale) const;
+    std::size_t Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out) const;
     template <bool ReadsThrough, bool NeedsVerification, class F>
-    std::size_t Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out,
-                     const TLocaleMatch& byLocale) const;
+    std::size_t Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out) const;
     // What verifying a name's candidate one by one costs, in units of text that the vector kernels
     // compare against one more unit of the needle in the same time, and in units of text narrowed
     // once, where a unit costs less (see docs/performance.md).

@@ -8,11 +8,11 @@
 namespace {
 
 // The probes at offsets of foldedNeedle, in vector form; inVectors tells whether every class has
-// few enough patterns for the vector kernels, and missesEverySimpleName whether some class is empty.
+// few enough patterns for the vector kernels. No class is empty: a folded needle's unit is what
+// some unit folds to.
 struct TProbesOf {
     TProbes Probes;
     bool InVectors = true;
-    bool MissesEverySimpleName = false;
 };
 
 TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lowering, const std::size_t* offsets,
@@ -23,15 +23,14 @@ TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lower
     bool exact = true;
     bool addends = false;
     // The block of the first probe's units, which every class compared on bytes lies in.
-    const char16_t base = TUnitClass::Of(lowering.SimpleUnitsLoweringTo(foldedNeedle[offsets[0]])).Block();
+    const char16_t base = TUnitClass::Of(lowering.UnitsLoweringTo(foldedNeedle[offsets[0]])).Block();
     probes.AsBytes = base == 0 || (count >= TProbes::NarrowedFromBaseFrom &&
                                    offsets[count - 1] - offsets[0] < TProbes::NarrowedReach);
     probes.Count = count;
     for (int k = 0; k < count; ++k) {
         probes.Offsets[k] = offsets[k];
         probes.Lowered[k] = foldedNeedle[offsets[k]];
-        const TUnitClass unitClass = TUnitClass::Of(lowering.SimpleUnitsLoweringTo(probes.Lowered[k]));
-        made.MissesEverySimpleName |= unitClass.Count == 0;
+        const TUnitClass unitClass = TUnitClass::Of(lowering.UnitsLoweringTo(probes.Lowered[k]));
         made.InVectors &= unitClass.Count >= 1 && unitClass.Count <= TUnitClass::Most;
         probes.AsBytes &= unitClass.ComparesAsBytesIn(base);
         exact &= unitClass.IsExact();
@@ -61,9 +60,8 @@ TPrefilter::TPrefilter(std::u16string_view foldedNeedle, const TLoweringTable& l
     const TProbesOf probes = ProbesAt(foldedNeedle, lowering, offsets, chosen.Count());
     FProbes = probes.Probes;
     FInVectors = probes.InVectors;
-    FMissesEverySimpleName = probes.MissesEverySimpleName;
     FCandidatesAreMatches = static_cast<std::size_t>(chosen.Count()) == foldedNeedle.size();
-    if (path != TScanPath::Portable && FInVectors && !FMissesEverySimpleName && !FCandidatesAreMatches)
+    if (path != TScanPath::Portable && FInVectors && !FCandidatesAreMatches)
         PrepareWhole(foldedNeedle, lowering);
 }
 

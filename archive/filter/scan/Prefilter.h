@@ -11,7 +11,7 @@
 
 // The first pass of the scan over names' text: sets a candidate bit for each unit where the needle
 // may start, judged by its probe units (see ChooseProbes): a unit is a candidate when, at each
-// probe's offset from it, the text has a simple unit that lowers to the needle's unit there. It
+// probe's offset from it, the text has a unit that folds to the needle's unit there. It
 // runs straight through the text, without a branch on what it finds, on the kernel of the path it
 // was made for.
 class TPrefilter {
@@ -19,8 +19,6 @@ public:
     // foldedNeedle must not be empty; lowering must outlive the prefilter.
     TPrefilter(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path);
 
-    // Whether no simple unit lowers to some probe: then no simple name can hold the needle.
-    bool MissesEverySimpleName() const noexcept { return FMissesEverySimpleName; }
     // Whether every unit of the needle is a probe: then a candidate is a match. Otherwise a
     // candidate is where the needle may be, and the units that are not probes await verification.
     bool CandidatesAreMatches() const noexcept { return FCandidatesAreMatches; }
@@ -48,6 +46,5 @@ private:
     const char16_t* FLower; // the lowering table
     TScanPath FPath;
     bool FInVectors = false; // every probe's class has few enough patterns for the vector kernels
-    bool FMissesEverySimpleName = false;
     bool FCandidatesAreMatches = false;
 };

@@ -61,7 +61,7 @@ struct TChunks {
 
 // Each kernel sets the candidate bits of the chunks from c.From on, up to c.To, and returns the
 // chunk it stopped at: a unit is a candidate when the text has, at each probe's offset from it, a
-// simple unit that lowers to the probe's unit. A unit whose last probe lies past what may be read
+// unit that folds to the probe's unit. A unit whose last probe lies past what may be read
 // is no candidate.
 //
 // PrefilterPortable takes every chunk, through the lowering table. The vector kernels stop where a

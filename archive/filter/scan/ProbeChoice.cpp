@@ -39,8 +39,7 @@ namespace {
 
 // What comparing a class costs the prefilter's kernels, which compare every probe the way the
 // dearest one needs: more patterns, then units that cannot be narrowed to bytes, then addends, then
-// masks. An empty class costs nothing: no simple name can hold the needle, and none has a
-// candidate at all.
+// masks.
 auto CostOf(const TUnitClass& unitClass) {
     return std::tuple(unitClass.Count, !unitClass.ComparesAsBytesIn(unitClass.Block()), unitClass.HasAddends(),
                       !unitClass.IsExact());
@@ -58,7 +57,7 @@ std::vector<TCost> CostsOfUnits(std::u16string_view foldedNeedle, const TLowerin
     for (const char16_t unit : foldedNeedle) {
         const auto [at, isNew] = known.try_emplace(unit);
         if (isNew)
-            at->second = CostOf(TUnitClass::Of(lowering.SimpleUnitsLoweringTo(unit)));
+            at->second = CostOf(TUnitClass::Of(lowering.UnitsLoweringTo(unit)));
         costs.push_back(at->second);
     }
     return costs;

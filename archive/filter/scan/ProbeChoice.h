@@ -31,6 +31,5 @@ private:
 // needs), spread over the needle: the three cheapest units, or the two cheapest where a third
 // would cost more than both. Among units of the same cost, each next one lies as far as it can
 // from those taken, the first from the start, since a needle is told apart by probes spread over
-// it. A unit that no simple unit lowers to costs least of all and is always a probe: then no name
-// has a candidate.
+// it.
 TProbeOffsets ChooseProbes(std::u16string_view foldedNeedle, const TLoweringTable& lowering);

@@ -28,8 +28,8 @@ void TVerifier::PreparePatterns(const TLoweringTable& lowering) {
     std::vector<TUnitClass> classes;
     int patterns = 1;
     for (const char16_t unit : FNeedle) {
-        classes.push_back(TUnitClass::Of(lowering.SimpleUnitsLoweringTo(unit)));
-        if (classes.back().Count == 0 || classes.back().Count > TUnitClass::Most)
+        classes.push_back(TUnitClass::Of(lowering.UnitsLoweringTo(unit)));
+        if (classes.back().Count > TUnitClass::Most)
             return;
         patterns = std::max(patterns, classes.back().Count);
     }

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 #include <random>
+#include <span>
 
 namespace {
 
@@ -20,10 +21,8 @@ void Append(TFileDataArray& files, std::size_t entry, const QByteArray& name) {
 }
 
 // Entries whose names lie apart: stored last to first, so that no name follows the one before it.
-// Classified by units, where given, as the main window classifies what it reads.
-TFileDataArray Entries(std::initializer_list<const char16_t*> names,
-                       std::shared_ptr<const TNameClassifier> classifier = {}) {
-    TFileDataArray files(std::move(classifier));
+TFileDataArray Entries(std::initializer_list<const char16_t*> names) {
+    TFileDataArray files;
     files.Resize(names.size());
     for (std::size_t i = names.size(); i-- > 0;)
         Append(files, i, Utf8(names.begin()[i]));
@@ -45,20 +44,20 @@ QStringList Names(const TFileDataArray& files, const TFilterList& view) {
     return names;
 }
 
-// The names whose lowering contains the lowered search text: what every road must give.
+// The names whose folding contains the folded search text: what every road must give.
 QStringList Defined(const TFileDataArray& files, const QString& search, const TCaseFolding& folding) {
     return Names(files, ReferenceView(files, search, folding));
 }
 
 // Entries as the index reader leaves them for the main window: their names back to back in the store's
-// text, classified by the folding's lowering.
-TFileDataArray ReaderLoaded(const std::vector<QByteArray>& names, const TCaseFolding& folding) {
+// text.
+TFileDataArray ReaderLoaded(const std::vector<QByteArray>& names) {
     Fixture::Archive archive;
     for (const QByteArray& name : names)
         archive.Entries.push_back({name, {}});
     TempFolder temp;
     Fixture::WriteFile(temp.Path("names.btdx"), Fixture::Build(archive).Bytes);
-    TFileDataArray files(folding.Table());
+    TFileDataArray files;
     ReadArchiveIndex(temp.Path("names.btdx"), files, ~0ull);
     return files;
 }
@@ -74,11 +73,30 @@ QStringList Kept(const TFileDataArray& files, const QString& search, const TCase
     return Names(files, View(files, search, folding));
 }
 
+// A search under one locale, and the names it keeps, in order.
+struct TLocaleSearch {
+    const char* Label;
+    const QLocale& Locale;
+    QString Search;
+    QStringList Expected;
+};
+
+// Each search keeps what it says, through the filter and through the reference alike.
+void ExpectKept(const TFileDataArray& files, std::span<const TLocaleSearch> searches) {
+    for (const TLocaleSearch& search : searches) {
+        SCOPED_TRACE(search.Label);
+        const TCaseFolding folding(search.Locale);
+        EXPECT_EQ(Kept(files, search.Search, folding), search.Expected);
+        EXPECT_EQ(Defined(files, search.Search, folding), search.Expected);
+    }
+}
+
 const QLocale English(QLocale::English, QLocale::UnitedStates);
 const QLocale Turkish(QLocale::Turkish, QLocale::Turkey);
 const QLocale Lithuanian(QLocale::Lithuanian, QLocale::Lithuania);
 const QLocale German(QLocale::German, QLocale::Germany);
 const QLocale Greek(QLocale::Greek, QLocale::Greece);
+const QLocale Azeri(QLocale::Azerbaijani, QLocale::Azerbaijan);
 
 TEST(NameFilter, SelectsNamesContainingTheTextRegardlessOfCaseInArchiveOrder) {
     const TCaseFolding folding(English);
@@ -103,36 +121,27 @@ TEST(NameFilter, SelectsNamesContainingTheTextRegardlessOfCaseInArchiveOrder) {
         {"no wildcards", "*.obj", {}},
         {"longer than every name", "textures\\armor  plate.png and more", {}},
     };
-    // Names classified by the folding's lowering take the scan; names classified by none, the locale.
-    for (const bool classified : {true, false}) {
-        const TFileDataArray files = Entries(names, classified ? folding.Table() : nullptr);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.Label) + (classified ? " (scanned)" : " (by the locale)"));
-            EXPECT_EQ(Kept(files, c.Search, folding), c.Expected);
-        }
+    const TFileDataArray files = Entries(names);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(Kept(files, c.Search, folding), c.Expected);
     }
 }
 
 TEST(NameFilter, NothingLoadedGivesAnEmptyView) {
     const TCaseFolding folding(English);
-    EXPECT_TRUE(Kept(TFileDataArray(folding.Table()), "", folding).isEmpty());
-    EXPECT_TRUE(Kept(TFileDataArray(folding.Table()), "a", folding).isEmpty());
+    EXPECT_TRUE(Kept(TFileDataArray(), "", folding).isEmpty());
+    EXPECT_TRUE(Kept(TFileDataArray(), "a", folding).isEmpty());
 }
 
 TEST(NameFilter, FoldsNonAsciiTextWithTheLocale) {
     const auto names = {u"Äpfel\\ÖL.txt", u"ΣΟΦΙΑ.txt", u"plain.txt",      u"dir\\İstanbul",
                         u"DIR\\Izmir",    u"dır\\ılık", u"ＡＲＭＯＲ.txt", u"\u212Aelvin"};
-    struct Case {
-        const char* Label;
-        const QLocale& Locale;
-        QString Search;
-        QStringList Expected;
-    };
-    const Case cases[] = {
+    const TLocaleSearch searches[] = {
         {"umlauts", English, "äPFEL\\öl", {"Äpfel\\ÖL.txt"}},
         {"greek", English, "σοφια", {"ΣΟΦΙΑ.txt"}},
         {"english I", English, "DIR", {"dir\\İstanbul", "DIR\\Izmir"}},
-        {"english i", English, "dir\\i", {"dir\\İstanbul", "DIR\\Izmir"}}, // İ lowers to i and a combining dot
+        {"english i", English, "dir\\i", {"dir\\İstanbul", "DIR\\Izmir"}}, // İ folds to i alone
         // Under Turkish rules I lowers to dotless ı and İ to dotted i.
         {"turkish I", Turkish, "DIR", {"DIR\\Izmir", "dır\\ılık"}},
         {"turkish dotless", Turkish, "ılık", {"dır\\ılık"}},
@@ -141,15 +150,11 @@ TEST(NameFilter, FoldsNonAsciiTextWithTheLocale) {
         {"fullwidth", English, "ａｒｍ", {"ＡＲＭＯＲ.txt"}},
         {"kelvin sign", English, "KEL", {"\u212Aelvin"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Label);
-        const TCaseFolding folding(c.Locale);
-        EXPECT_EQ(Kept(Entries(names, folding.Table()), c.Search, folding), c.Expected);
-    }
+    ExpectKept(Entries(names), searches);
 }
 
-// The scan must keep exactly the rows that lowering every name with the locale keeps, over the
-// characters whose lowering is special somewhere.
+// The scan must keep exactly the rows that folding every name keeps, over the characters whose
+// lowering is special somewhere.
 TEST(NameFilter, ScanAgreesWithTheLocaleOnCharactersLoweredSpecially) {
     const auto names = {u"ABC",     u"abc",        u"xIx",        u"xıx",    u"xİx",    u"xi\u0307x", u"xI\u0307x",
                         u"Straße",  u"STRASSE",    u"STRAẞE",     u"K",      u"\u212A", u"ǅ",         u"ﬁle",
@@ -161,7 +166,7 @@ TEST(NameFilter, ScanAgreesWithTheLocaleOnCharactersLoweredSpecially) {
     for (const QLocale& locale : {English, Turkish, Lithuanian, German, Greek, QLocale(QLocale::Azerbaijani),
                                   QLocale(QLocale::Japanese), QLocale::c()}) {
         const TCaseFolding folding(locale);
-        const TFileDataArray files = Entries(names, folding.Table());
+        const TFileDataArray files = Entries(names);
         for (const QString& search : searches) {
             SCOPED_TRACE((locale.name() + " / " + search).toStdString());
             EXPECT_EQ(Kept(files, search, folding), Defined(files, search, folding));
@@ -174,8 +179,7 @@ TEST(NameFilter, ScanAgreesWithTheLocaleOnCharactersLoweredSpecially) {
 TEST(NameFilter, MatchesLieInsideOneNameWhateverItHolds) {
     const TCaseFolding folding(English);
     const TFileDataArray files = ReaderLoaded({"folder\\xa", "b-file", QByteArray("dir\\a\0b.txt", 11), "A",
-                                               QByteArray("\0lead", 5), QByteArray("trail\0", 6)},
-                                              folding);
+                                               QByteArray("\0lead", 5), QByteArray("trail\0", 6)});
 
     auto text = [](const char16_t* units, qsizetype size) { return QStringView(units, size).toString(); };
     const QString middle = text(u"dir\\a\0b.txt", 11);
@@ -220,7 +224,7 @@ TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        TFileDataArray files(folding.Table());
+        TFileDataArray files;
         files.Names().Expect(c.Expected);
         files.Resize(c.Count);
         for (std::size_t i = 0; i < files.Count(); ++i)
@@ -237,7 +241,7 @@ TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
 
 // Typing on: one filter takes text after text, narrowing the view of the text before wherever that
 // is allowed, however small the view (so that small fixtures narrow too), and must give exactly the
-// rows of a filter over every entry and of lowering every name.
+// rows of a filter over every entry and of folding every name.
 TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
     const auto names = {
         u"Models\\Armor.obj", u"ΟΣ.txt", u"ΟΣΑ.txt", u"θέσεις\\οσα", u"dir\\İstanbul", u"DIR\\Izmir", u"dır\\ılık",
@@ -253,8 +257,7 @@ TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
         {"letters taken away and added again", English, {"armo", "arm", "ar", "arx", "ar", "arm"}},
         {"a text that matches nothing, then more", English, {"q", "qq", "q"}},
         {"case changes nothing", English, {"ARM", "ArMoR", "armory"}},
-        // A final sigma: "ΟΣ" lowers to "ος", "ΟΣΑ" to "οσα", which does not contain it.
-        {"greek sigma", Greek, {"Ο", "ΟΣ", "ΟΣΑ", "ΟΣ"}},
+        {"greek sigma", Greek, {"Ο", "ΟΣ", "ΟΣΑ", "ΟΣ", "ος", "οσα"}},
         {"turkish dotted and dotless", Turkish, {"I", "DIR", "DIR\\I", "d", "dı", "dır"}},
         {"sharp s", German, {"s", "ss", "ß", "straß", "STRASS"}},
         {"from nothing", English, {"", "a", "", "ar"}},
@@ -262,25 +265,70 @@ TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         const TCaseFolding folding(c.Locale);
-        for (const bool classified : {true, false}) {
-            SCOPED_TRACE(classified ? "scanned" : "by the locale");
-            const TFileDataArray files = Entries(names, classified ? folding.Table() : nullptr);
-            TNameFilter filter(folding, {.DenseShare = 0});
-            TFilterList view;
-            for (const QString& text : c.Typed) {
-                SCOPED_TRACE(text.toStdString());
-                filter.Apply(files, text, view);
-                EXPECT_EQ(Names(files, view), Names(files, View(files, text, folding)));
-                EXPECT_EQ(Names(files, view), Defined(files, text, folding));
-            }
+        const TFileDataArray files = Entries(names);
+        TNameFilter filter(folding, {.DenseShare = 0});
+        TFilterList view;
+        for (const QString& text : c.Typed) {
+            SCOPED_TRACE(text.toStdString());
+            filter.Apply(files, text, view);
+            EXPECT_EQ(Names(files, view), Names(files, View(files, text, folding)));
+            EXPECT_EQ(Names(files, view), Defined(files, text, folding));
         }
     }
-    // The case is the one meant: the locale lowers a final sigma, so the view of "ΟΣ" holds names
-    // that "ΟΣΑ" does not find and may not be narrowed to it, while "Ο"'s may be narrowed to "ΟΣ".
-    const TCaseFolding greekFolding(Greek);
-    EXPECT_EQ(greekFolding.Lower("ΟΣ"), QStringView(u"ος"));
-    EXPECT_FALSE(greekFolding.Lower("ΟΣΑ").contains(greekFolding.Lower("ΟΣ")));
-    EXPECT_TRUE(greekFolding.Lower("ΟΣ").contains(greekFolding.Lower("Ο")));
+}
+
+// A word typed as it shows finds every name that shows it: a capital sigma is the same letter at a
+// word's end as inside a name, and a final sigma is a sigma.
+TEST(NameFilter, AWordTypedAsItShowsFindsEveryNameThatShowsIt) {
+    const auto names = {u"ΧΑΡΤΗΣ\\ΟΔΟΣ.txt", u"ΟΔΟΣ ΠΑΝΟΣ.png", u"ΟΣΤΑ\\ΚΡΑΝΙΟ.nif", u"οδος.txt", u"ΤΕΛΟΣ"};
+    struct Case {
+        QString Search;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {"ΟΔΟΣ", {"ΧΑΡΤΗΣ\\ΟΔΟΣ.txt", "ΟΔΟΣ ΠΑΝΟΣ.png", "οδος.txt"}},
+        {"οδος", {"ΧΑΡΤΗΣ\\ΟΔΟΣ.txt", "ΟΔΟΣ ΠΑΝΟΣ.png", "οδος.txt"}},
+        {"ΟΣ", {"ΧΑΡΤΗΣ\\ΟΔΟΣ.txt", "ΟΔΟΣ ΠΑΝΟΣ.png", "ΟΣΤΑ\\ΚΡΑΝΙΟ.nif", "οδος.txt", "ΤΕΛΟΣ"}},
+        {"ΟΔΟΣ.TXT", {"ΧΑΡΤΗΣ\\ΟΔΟΣ.txt", "οδος.txt"}},
+        {"ς", {"ΧΑΡΤΗΣ\\ΟΔΟΣ.txt", "ΟΔΟΣ ΠΑΝΟΣ.png", "ΟΣΤΑ\\ΚΡΑΝΙΟ.nif", "οδος.txt", "ΤΕΛΟΣ"}},
+        {"ΟΣ\\", {}},
+        {"Σ\\", {"ΧΑΡΤΗΣ\\ΟΔΟΣ.txt"}},
+    };
+    for (const QLocale& locale : {Greek, English, QLocale::c()}) {
+        const TCaseFolding folding(locale);
+        const TFileDataArray files = Entries(names);
+        for (const Case& c : cases) {
+            SCOPED_TRACE((locale.name() + " / " + c.Search).toStdString());
+            EXPECT_EQ(Kept(files, c.Search, folding), c.Expected);
+            EXPECT_EQ(Defined(files, c.Search, folding), c.Expected);
+        }
+    }
+}
+
+// Each locale's own letters: dotted and dotless I where Turkish and Azeri rules have them, İ
+// elsewhere, Lithuanian I before an accent, a surrogate pair (compared as it is), a combining dot
+// (a unit of its own).
+TEST(NameFilter, EachLocalesLettersFoldUnitByUnit) {
+    const auto names = {u"Icons\\Item.dds",          u"ılık\\ıIı", u"İzmir",       u"i\u0307zmir", u"I\u0300ra",
+                        u"\U00010400\U00010428.png", u"x\u0307y",  u"ΣΟΦΙΑ\\σοφία"};
+    const TLocaleSearch searches[] = {
+        {"I, English", English, "icon", {"Icons\\Item.dds"}},
+        {"I, C", QLocale::c(), "ICON", {"Icons\\Item.dds"}},
+        {"I, Turkish: dotless", Turkish, "ıcon", {"Icons\\Item.dds"}},
+        {"I, Turkish: not i", Turkish, "icon", {}},
+        {"I, Azeri: dotless", Azeri, "ICON", {"Icons\\Item.dds"}},
+        {"dotless small and capital, Turkish", Turkish, "ııı", {"ılık\\ıIı"}},
+        {"dotless, English: I is not ı", English, "ııı", {}},
+        {"İ, Turkish", Turkish, "İZMİR", {"İzmir"}},
+        {"İ, English: i alone", English, "izmir", {"İzmir"}},
+        {"İ, Lithuanian: i alone", Lithuanian, "İz", {"İzmir"}},
+        {"a combining dot is its own unit", English, "\u0307", {"i\u0307zmir", "x\u0307y"}},
+        {"I before a grave, Lithuanian", Lithuanian, "i\u0300", {"I\u0300ra"}},
+        {"a surrogate pair as it is", English, "\U00010400", {"\U00010400\U00010428.png"}},
+        {"a pair is not lowered", English, "\U00010428\U00010428", {}},
+        {"final sigma, Greek", Greek, "σοφια", {"ΣΟΦΙΑ\\σοφία"}},
+    };
+    ExpectKept(Entries(names), searches);
 }
 
 } // namespace

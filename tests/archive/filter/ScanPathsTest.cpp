@@ -1,5 +1,5 @@
-// The filter's scan on every path this processor has, against the reference, lowering each whole
-// name with the locale: names long and short, lying one after the other in the store's text as
+// The filter's scan on every path this processor has, against the reference, folding each whole
+// name: names long and short, lying one after the other in the store's text as
 // the index reader leaves them, so that they straddle the chunks and windows of the scan.
 #include "ReferenceFilter.h"
 #include "TNameFilter.h"
@@ -48,8 +48,8 @@ QString RandomSearch(std::mt19937& random, const QStringList& names) {
 }
 
 // Entries of the names given, in order, their names lying one after the other in the store's text.
-TFileDataArray FilesNamed(const QStringList& names, std::shared_ptr<const TNameClassifier> classifier) {
-    TFileDataArray files(std::move(classifier));
+TFileDataArray FilesNamed(const QStringList& names) {
+    TFileDataArray files;
     files.Resize(static_cast<std::size_t>(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QByteArray utf8 = names[i].toUtf8();
@@ -74,7 +74,7 @@ TEST(ScanPaths, KeepTheNamesWhoseLoweringHoldsTheText) {
         QStringList names;
         for (int i = 0; i < 3000; ++i)
             names << RandomName(random);
-        const TFileDataArray files = FilesNamed(names, folding.Table());
+        const TFileDataArray files = FilesNamed(names);
         std::size_t found = 0;
         for (int round = 0; round < 60; ++round) {
             const QString search = RandomSearch(random, names);
@@ -123,7 +123,7 @@ TEST(ScanPaths, FindTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
         for (qsizetype filler = 0; filler <= 70; ++filler)
             for (qsizetype split = 1; split < text.size(); ++split)
                 names << QString(filler, u'x') + text.left(split) << text.mid(split) + QString(filler, u'x');
-        const TFileDataArray files = FilesNamed(names, folding.Table());
+        const TFileDataArray files = FilesNamed(names);
         const TFilterList expected = ReferenceView(files, text, folding);
         for (const TScanPath path : ScanPathsOfThisMachine()) {
             SCOPED_TRACE(text.toStdString() + " / " + ScanPathName(path));
@@ -155,7 +155,7 @@ TEST(ScanPaths, KeepWhatTheReferenceKeepsWhereNearlyEveryNameHoldsTheText) {
                 names << name + u'\\' + RandomName(random).left(std::uniform_int_distribution<int>(0, 90)(random));
             }
         }
-        const TFileDataArray files = FilesNamed(names, folding.Table());
+        const TFileDataArray files = FilesNamed(names);
         for (qsizetype letters = 4; letters <= folder.size() + 1; ++letters)
             for (const QString& text : {(folder + u'\\').left(letters), (folder + u'\\').left(letters).toUpper()}) {
                 const TFilterList expected = ReferenceView(files, text, folding);
@@ -190,7 +190,7 @@ TEST(ScanPaths, FindALongTextInNamesThatHaveACandidateAtEveryUnit) {
                 for (const qsizetype wrong : {qsizetype{0}, text.size() / 2, text.size() - 1})
                     names << around + QString(text).replace(wrong, 1, u'y') + filler.repeated(after).left(after);
             }
-        const TFileDataArray files = FilesNamed(names, folding.Table());
+        const TFileDataArray files = FilesNamed(names);
         const QString shorter = text.left(text.size() - 10); // long too: every text is over 80 units
         for (const QString& search : {text, locale.toUpper(text)}) {
             const TFilterList expected = ReferenceView(files, search, folding);
@@ -219,7 +219,7 @@ TEST(ScanPaths, TellEachLetterApartFromTheUnitsAroundIt) {
         QStringList names;
         for (char16_t unit = 0x370; unit < 0x530; ++unit)
             names << QString(QChar(unit)) << QStringLiteral("x%1%1x").arg(QChar(unit));
-        const TFileDataArray files = FilesNamed(names, folding.Table());
+        const TFileDataArray files = FilesNamed(names);
         for (const auto& [first, last] : {std::pair{0x391, 0x3A9}, std::pair{0x400, 0x42F}})
             for (char16_t capital = first; capital <= last; ++capital)
                 for (const QString& text : {QString(QChar(capital)), QStringLiteral("x%1%1x").arg(QChar(capital))}) {
@@ -253,7 +253,7 @@ TEST(ScanPaths, TellTheTextFromUnitsOfOtherBlocksAtTheSameOffsets) {
                         names << withUnit(static_cast<char16_t>(block << 8 | (unit & 0xFF)));
                 names << withUnit(unit & 0xFF00) << withUnit(unit | 0xFF);
             }
-            const TFileDataArray files = FilesNamed(names, folding.Table());
+            const TFileDataArray files = FilesNamed(names);
             for (const QString& search : {text, locale.toUpper(text)}) {
                 const TFilterList expected = ReferenceView(files, search, folding);
                 ASSERT_FALSE(expected.empty());

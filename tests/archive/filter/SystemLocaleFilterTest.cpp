@@ -2,7 +2,7 @@
 // locales (see the list in tests/CMakeLists.txt), with LC_ALL set, which is what QLocale::system()
 // reads. Random names drawn from the characters whose lowering is special somewhere and from plain
 // ASCII, random search texts, whole filters and chains of narrowing keystrokes, all against
-// lowering every whole name.
+// folding every whole name.
 #include "ArchiveWriter.h"
 #include "IndexReader.h"
 #include "ReferenceFilter.h"
@@ -19,9 +19,9 @@ namespace {
 // Characters whose lowering is special in some locale, a few plain ones of several scripts, and
 // separators.
 const char16_t* const HardCharacters[] = {
-    u"I", u"İ", u"ı",  u"i",  u"Σ",      u"σ",          u"ς",          u"\u212A", u"k",      u"K",
-    u"ẞ", u"ß", u"Ａ", u"ａ", u"\uFFFD", u"\U00010400", u"\U00010428", u"\u0307", u"\u0300", u"J",
-    u"Į", u"Ì", u"Α",  u"α",  u"Ο",      u"ア",         u"鎧",         u"\\",     u" ",      u".",
+    u"I",  u"İ",  u"ı",      u"i",          u"Σ",          u"σ",      u"ς",      u"\u212A", u"k", u"K", u"ẞ", u"ß",
+    u"Ａ", u"ａ", u"\uFFFD", u"\U00010400", u"\U00010428", u"\u0307", u"\u0300", u"J",      u"Į", u"Ì", u"Α", u"α",
+    u"Ο",  u"ア", u"鎧",     u"\\",         u" ",          u".",      u"ſ",      u"s",      u"µ", u"μ",
 };
 const char AsciiAlphabet[] = "aAbBiIjJkKsSzZ09\\._ ";
 
@@ -59,18 +59,18 @@ private:
     std::mt19937 FRandom;
 };
 
-TFileDataArray ReaderLoaded(const QStringList& names, const TCaseFolding& folding) {
+TFileDataArray ReaderLoaded(const QStringList& names) {
     Fixture::Archive archive;
     for (const QString& name : names)
         archive.Entries.push_back({name.toUtf8(), {}});
     TempFolder temp;
     Fixture::WriteFile(temp.Path("names.btdx"), Fixture::Build(archive).Bytes);
-    TFileDataArray files(folding.Table());
+    TFileDataArray files;
     ReadArchiveIndex(temp.Path("names.btdx"), files, ~0ull);
     return files;
 }
 
-TEST(SystemLocaleFilter, AgreesWithLoweringEveryWholeName) {
+TEST(SystemLocaleFilter, AgreesWithFoldingEveryWholeName) {
     const TCaseFolding folding(QLocale::system());
     SCOPED_TRACE(QLocale::system().name().toStdString());
     TRandomText random(20261216);
@@ -78,7 +78,7 @@ TEST(SystemLocaleFilter, AgreesWithLoweringEveryWholeName) {
     // Enough text for many stretches of the scan, so that names straddle where one would end.
     for (int i = 0; i < 12000; ++i)
         names << random.Name();
-    const TFileDataArray files = ReaderLoaded(names, folding);
+    const TFileDataArray files = ReaderLoaded(names);
     ASSERT_EQ(files.Count(), static_cast<std::size_t>(names.size()));
 
     // Every view that may be narrowed is, however many entries it holds.
