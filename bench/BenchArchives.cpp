@@ -8,9 +8,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <fcntl.h>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 #include <map>
 #include <random>
 #include <span>
@@ -83,6 +80,34 @@ QString ForeignName(std::mt19937& random, std::span<const char16_t* const> roots
     return name;
 }
 
+// A folder, then a numbered file of one of stems, then an ending: an asset's name.
+template <class TText>
+TText NumberedName(std::mt19937& random, std::span<const TText> folders, std::span<const TText> stems,
+                   std::span<const TText> endings) {
+    std::uniform_int_distribution<std::size_t> folder(0, folders.size() - 1);
+    std::uniform_int_distribution<std::size_t> stem(0, stems.size() - 1);
+    std::uniform_int_distribution<std::size_t> ending(0, endings.size() - 1);
+    std::uniform_int_distribution<int> number(0, 9'999'999);
+    return folders[folder(random)] + TText("\\") + stems[stem(random)] +
+           TText(QString::number(number(random)).rightJustified(7, u'0').toLatin1().constData()) +
+           endings[ending(random)];
+}
+
+QByteArray GreekCapitalsName(std::mt19937& random) {
+    static const QString folders[] = {"ΥΦΕΣ", "ΧΑΡΤΕΣ", "ΗΧΟΙ", "ΣΚΗΝΙΚΑ", "ΟΠΛΑ", "ΜΟΝΤΕΛΑ"};
+    static const QString stems[] = {"ΑΡΧΕΙΟΣ", "ΕΙΚΟΝΑ", "ΠΛΑΚΑ", "ΤΟΙΧΟΣ", "ΔΡΟΜΟΣ", "ΘΩΡΑΚΑΣ"};
+    static const QString endings[] = {".dds", ".nif", ".wav", ".png"};
+    return NumberedName<QString>(random, folders, stems, endings).toUtf8();
+}
+
+QByteArray CapitalIName(std::mt19937& random) {
+    static const QByteArray folders[] = {"Interface\\Icons",   "Interface\\Items", "Meshes\\Armor",
+                                         "Textures\\Interior", "Sound\\Impact",    "Meshes\\Iron"};
+    static const QByteArray stems[] = {"Item", "Icon", "Iron", "Armor", "Index", "Inlay"};
+    static const QByteArray endings[] = {".dds", ".nif", ".wav", ".png"};
+    return NumberedName<QByteArray>(random, folders, stems, endings);
+}
+
 QByteArray TextLike(std::uint64_t size) {
     std::mt19937 random(7);
     static const char* const words[] = {"archive ",    "entry ", "texture ", "offset ", "the ",    "of ",      "and ",
@@ -153,25 +178,12 @@ QString ThirdsIndex(int count) {
     return IndexOf(QString("thirds-%1.btdx").arg(count), count, name);
 }
 
-__attribute__((aligned(64))) std::size_t PassOverNames(const TNameStore& names) {
-    std::size_t separators = 0;
-    for (std::size_t block = 0; block < names.BlockCount(); ++block)
-        for (const char16_t unit : names.BlockText(block))
-            separators += unit == u'\\';
-    return separators;
+QString GreekCapitalsIndex(int count) {
+    return IndexOf(QString("greek-capitals-%1.btdx").arg(count), count, GreekCapitalsName);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx"))) static void ZeroUpper() {
-    _mm256_zeroupper();
-}
-#endif
-
-void ClearUpperVectorState() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx"))
-        ZeroUpper();
-#endif
+QString CapitalIIndex(int count) {
+    return IndexOf(QString("capital-i-%1.btdx").arg(count), count, CapitalIName);
 }
 
 std::uint64_t NameUnits(int count) {

@@ -15,9 +15,9 @@ inline constexpr std::uint64_t ExtractSize = 256ull << 20;
 // count entries with path-like ASCII names of 20 to 70 characters and no data.
 QString Index(int count);
 
-// count entries with path-like names that are not ASCII, of 20 to 70 characters and no data: Greek,
-// Japanese and German words and letters, mixed, with separators and ASCII endings. No name holds
-// a capital sigma, whose lowering depends on what follows it (see docs/performance.md).
+// count entries with path-like names that are not ASCII, of 20 to 70 characters and no data: Greek
+// (but the capital sigma), Japanese and German words and letters, mixed, with separators and ASCII
+// endings.
 QString ForeignIndex(int count);
 
 // count entries with ASCII names like Index's that all lie under one folder, "textures\\": a word
@@ -28,15 +28,14 @@ QString SharedFolderIndex(int count);
 // "テクスチャ" or "Größe", each in a third of the names: a word that a third of the names hold.
 QString ThirdsIndex(int count);
 
-// One pass on one core that reads every unit of the names' text once (counting the separators),
-// which is what any filter must at least do: the baseline of a keystroke.
-std::size_t PassOverNames(const TNameStore& names);
+// count entries of Greek asset names in capitals, a folder and a numbered file such as
+// "ΥΦΕΣ\\ΑΡΧΕΙΟΣ0000001.dds": a capital sigma ends most words, and "ΑΡΧΕΙΟΣ" is in a sixth of
+// the names.
+QString GreekCapitalsIndex(int count);
 
-// Ends any dirty upper halves of the vector registers that code run before (in Qt and the libraries
-// under it) left, as the pass is taken: its SSE2 loop runs several times slower under them on this
-// project's machine, and the baseline is the pass at its own speed. Nothing where the processor has
-// no AVX.
-void ClearUpperVectorState();
+// count entries of ASCII asset names with capital I's, such as "Interface\\Icons\\Item0000001.dds":
+// every name holds an I, "Icon" is in a sixth of the names and "Armor" in a sixth.
+QString CapitalIIndex(int count);
 
 // The sum of the names' lengths in UTF-16 code units of Index(count).
 std::uint64_t NameUnits(int count);

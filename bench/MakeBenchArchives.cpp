@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     BenchArchives::ForeignIndex(1'000'000);
     BenchArchives::SharedFolderIndex(1'000'000);
     BenchArchives::ThirdsIndex(1'000'000);
+    BenchArchives::GreekCapitalsIndex(1'000'000);
+    BenchArchives::CapitalIIndex(1'000'000);
     for (bool compressed : {false, true})
         BenchArchives::OneEntry(BenchArchives::ExtractSize, compressed);
     return 0;

@@ -3,6 +3,7 @@
 #include "BenchArchives.h"
 #include "Extraction.h"
 #include "IndexReader.h"
+#include "NamePasses.h"
 #include "TSaveProgress.h"
 #include "UMainForm.h"
 
@@ -57,13 +58,15 @@ void OpenFile(benchmark::State& state) {
 }
 BENCHMARK(OpenFile)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// Baseline for a keystroke: one pass on one core that reads every unit of the names' text once,
-// which is what any filter must at least do.
+// Baseline for a keystroke: one pass on one core that compares every unit of the names' text in
+// vectors, which is what any filter must at least do.
 void ReadNamesOnce(benchmark::State& state) {
     TFileDataArray files;
     ReadArchiveIndex(BenchArchives::Index(static_cast<int>(state.range(0))), files, NoLimit);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BenchArchives::PassOverNames(files.Names()));
+    for (auto _ : state) {
+        NamePasses::ClearUpperVectorState();
+        benchmark::DoNotOptimize(NamePasses::PassOverNames(files.Names()));
+    }
 }
 BENCHMARK(ReadNamesOnce)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 

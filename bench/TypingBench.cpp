@@ -8,6 +8,7 @@
 // runs it once for each setting.
 #include "BenchArchives.h"
 #include "IndexReader.h"
+#include "NamePasses.h"
 #include "ReferenceFilter.h"
 #include "UMainForm.h"
 
@@ -29,13 +30,19 @@ namespace {
 
 constexpr int Entries = 1'000'000;
 
-// One pass on one core that reads every unit of the names' text once, which is what any filter
-// must at least do.
+// One pass on one core that compares every unit of the names' text in vectors, which is what any
+// filter must at least do; and memchr's read of the same bytes, which shows that pass at memory
+// speed.
 void ReadNamesOnce(benchmark::State& state, const TNameStore& names) {
     for (auto _ : state) {
-        BenchArchives::ClearUpperVectorState();
-        benchmark::DoNotOptimize(BenchArchives::PassOverNames(names));
+        NamePasses::ClearUpperVectorState();
+        benchmark::DoNotOptimize(NamePasses::PassOverNames(names));
     }
+}
+
+void MemchrNamesOnce(benchmark::State& state, const TNameStore& names) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NamePasses::MemchrOverNames(names));
 }
 
 // The same pass, timed by itself between a benchmark's timed keystrokes.
@@ -44,9 +51,9 @@ public:
     explicit TPassClock(const TNameStore& names) : FNames(names) {}
 
     void Take() {
-        BenchArchives::ClearUpperVectorState();
+        NamePasses::ClearUpperVectorState();
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(BenchArchives::PassOverNames(FNames));
+        benchmark::DoNotOptimize(NamePasses::PassOverNames(FNames));
         FTotal += std::chrono::steady_clock::now() - start;
         ++FCount;
     }
@@ -167,12 +174,14 @@ int main(int argc, char** argv) {
         {"foreign", BenchArchives::ForeignIndex, "not ASCII names"},
         {"ascii-shared", BenchArchives::SharedFolderIndex, "ASCII names all under the word"},
         {"foreign-thirds", BenchArchives::ThirdsIndex, "not ASCII names, a third under the word"},
+        {"greek-capitals", BenchArchives::GreekCapitalsIndex, "Greek names in capitals"},
+        {"capital-i", BenchArchives::CapitalIIndex, "ASCII names with capital I's"},
     };
     const QString namesSetting = qEnvironmentVariable("TOLVIK_BENCH_NAMES", "ascii");
     const auto kind =
         std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return namesSetting == k.Setting; });
     if (kind == std::end(kinds))
-        qFatal("TOLVIK_BENCH_NAMES: ascii, foreign, ascii-shared or foreign-thirds");
+        qFatal("TOLVIK_BENCH_NAMES: ascii, foreign, ascii-shared, foreign-thirds, greek-capitals or capital-i");
     const QString word = qEnvironmentVariable("TOLVIK_BENCH_WORD", "textures");
     const QString path = kind->Index(Entries);
     const BenchArchives::TPinnedFile pinned(path);
@@ -193,6 +202,9 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark(("ReadNamesOnce/" + setting).c_str(), [&names](benchmark::State& state) {
         ReadNamesOnce(state, names);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("MemchrNamesOnce/" + setting).c_str(), [&names](benchmark::State& state) {
+        MemchrNamesOnce(state, names);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("WholeWord/" + setting).c_str(), [&](benchmark::State& state) {
         Keystroke(state, files, window, {}, word);
