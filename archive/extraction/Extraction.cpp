@@ -1,10 +1,9 @@
 #include "Extraction.h"
 
 #include "Errors.h"
+#include "TDestinationFile.h"
 #include "TFileStream.h"
 #include "TInflateStream.h"
-
-#include <optional>
 
 namespace {
 
@@ -25,15 +24,21 @@ void ExtractEntry(const QString& archivePath, const TOwnedFileData& entry, const
                   TCopyProgress* progress) {
     TFileStream archive = TFileStream::OpenRead(archivePath);
     archive.Seek(entry.Offset, TSeekOrigin::Beginning);
-    std::optional<TFileIdentity> written;
+    TDestinationFile destination = TDestinationFile::Create(destinationPath, archive.Identity());
     try {
-        TFileStream destination = TFileStream::Create(destinationPath, archive.Identity());
-        written = destination.Identity();
-        CopyEntry(archive, entry, destination, progress);
+        CopyEntry(archive, entry, destination.Stream(), progress);
     } catch (const EAbort&) {
-        // The inflater and the destination are closed by now; the archive is still open.
-        if (written)
-            TFileStream::RemoveWritten(destinationPath, *written);
+        // The inflater is closed by now; the destination is closed here, the archive after.
+        destination.Discard();
+        throw;
+    } catch (...) {
+        // What was written stands, whatever it replaces, and the failure goes on as it came; where
+        // the system will not put it in place, the replaced file stays as it was.
+        try {
+            destination.PutInPlace();
+        } catch (const Exception&) {
+        }
         throw;
     }
+    destination.PutInPlace();
 }

@@ -2,7 +2,7 @@
 
 #include "Errors.h"
 #include "Messages.h"
-
+#include "PathText.h"
 #include "SystemPath.h"
 
 #include <QFileInfo>
@@ -20,15 +20,6 @@ constexpr std::size_t BufferSize = 64 * 1024;
 // Reads at least this large bypass the buffer: they are bulk copies, not index fields.
 constexpr std::size_t DirectReadSize = 4 * 1024;
 constexpr std::size_t CopyBufferSize = 61440;
-
-// The path as the message shows it: whole, and readable whatever the bytes of its name.
-std::string FullPath(const QString& path) {
-    return QFileInfo(ReadablePath(path)).absoluteFilePath().toStdString();
-}
-
-std::string SystemText(int error) {
-    return std::strerror(error);
-}
 
 // O_NONBLOCK keeps a FIFO or a terminal from stalling the program: opening and reading them either
 // succeed at once or fail at once. A path that no file can have fails as the system fails a name it

@@ -82,6 +82,7 @@ public:
     std::int64_t Size() const;
 
 private:
+    friend class TDestinationFile; // which opens the file it writes beside another by itself
     explicit TFileStream(int handle) noexcept : FHandle(handle) {}
     std::int64_t SeekOutsideReadAhead(std::int64_t offset, TSeekOrigin origin) noexcept;
     void CountReadsAhead() noexcept;

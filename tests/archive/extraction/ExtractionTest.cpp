@@ -401,26 +401,107 @@ TEST(Extraction, AStopThroughALinkLeavesTheLinkAndItsFile) {
     TRecordedProgress progress(1, link);
     EXPECT_EQ(ErrorOf([&] { ExtractEntry(archive, built.Index[0], link, &progress); }), "");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(Fixture::ReadFile(target).size(), CopyBuffer);
+    EXPECT_EQ(Fixture::ReadFile(target), "the user's old file");
     EXPECT_TRUE(Fixture::ReadFile(archive) == built.Bytes);
+}
+
+// The files of a folder, hidden ones too, by name.
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+struct stat StatusOf(const QString& path) {
+    struct stat status = {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
+mode_t ModeOf(const QString& path) {
+    return StatusOf(path).st_mode & 07777;
+}
+
+// A file that a save replaces keeps its bytes until the new ones are complete: a stop leaves it as
+// the user had it, and nothing beside it; a complete save puts the new bytes under its name with
+// its mode; a failure leaves the complete buffers written, as a save in place would. A link stays
+// a link, written through; a file with another hard link is written in place, so that both its
+// names see the new bytes.
+TEST(Extraction, AReplacedFileStaysAsItWasUntilTheNewOneIsComplete) {
+    const QByteArray content = Fixture::Noise(4 * CopyBuffer, 21);
+    const QByteArray old = "the user's old file";
+    enum class TName { File, Link, SecondHardLink };
+    enum class TEnd { Whole, Stopped, Failed };
+    struct Case {
+        const char* Label;
+        TName Name;
+        TEnd End;
+        QByteArray Expected; // the file's bytes afterwards
+        QStringList Files;   // the folder's files afterwards
+    };
+    const QStringList alone = {"archive.btdx", "old.bin"};
+    const QStringList linked = {"archive.btdx", "name.bin", "old.bin"};
+    const Case cases[] = {
+        {"a file, saved whole", TName::File, TEnd::Whole, content, alone},
+        {"a file, stopped", TName::File, TEnd::Stopped, old, alone},
+        {"a file, failing halfway", TName::File, TEnd::Failed, content.left(2 * CopyBuffer), alone},
+        {"a link to a file, saved whole", TName::Link, TEnd::Whole, content, linked},
+        {"a link to a file, stopped", TName::Link, TEnd::Stopped, old, linked},
+        {"a file of two links, saved whole", TName::SecondHardLink, TEnd::Whole, content, linked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TempFolder folder;
+        const QString archive = folder.Path("archive.btdx");
+        Fixture::Archive fixture;
+        fixture.Entries = {{"x", content}};
+        const Fixture::Built built = Fixture::Build(fixture);
+        // For a failure, the archive ends where the entry's data is half read.
+        Fixture::WriteFile(archive, c.End == TEnd::Failed ? built.Bytes.left(built.Index[0].Offset + content.size() / 2)
+                                                          : built.Bytes);
+        const QString file = folder.Path("old.bin");
+        Fixture::WriteFile(file, old);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        QString name = file;
+        if (c.Name == TName::Link) {
+            name = folder.Path("name.bin");
+            ASSERT_TRUE(QFile::link(file, name));
+        } else if (c.Name == TName::SecondHardLink) {
+            name = folder.Path("name.bin");
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()), 0);
+        }
+        TRecordedProgress progress(c.End == TEnd::Stopped ? std::optional(2) : std::nullopt, name);
+        EXPECT_EQ(ErrorOf([&] { ExtractEntry(archive, built.Index[0], name, &progress); }),
+                  c.End == TEnd::Failed ? Messages::StreamReadError : "");
+        EXPECT_TRUE(Fixture::ReadFile(file) == c.Expected);
+        EXPECT_TRUE(Fixture::ReadFile(name) == c.Expected);
+        EXPECT_EQ(QFileInfo(name).isSymLink(), c.Name == TName::Link);
+        EXPECT_EQ(ModeOf(file), 0640u);
+        EXPECT_EQ(FilesIn(folder.Root()), c.Files);
+    }
 }
 
 // Makes the names in folder impossible to remove, or back; false where this machine cannot. A
 // user's own folder without write permission does it, but not for root, whom an append-only
 // folder stops (where the file system has the flag).
-bool SetUnremovable(const QString& folder, bool unremovable) {
+// Makes a folder keep the files it has (rootFlag FS_APPEND_FL: it still takes new ones) or keep
+// to them (FS_IMMUTABLE_FL: it takes none), or undoes that. Root passes over a folder's mode, so
+// root sets the flag; anyone else takes write access away, which does both.
+bool LockFolder(const QString& folder, int rootFlag, bool locked) {
     const QByteArray path = QFile::encodeName(folder);
     if (::geteuid() != 0)
-        return ::chmod(path.constData(), unremovable ? 0500 : 0700) == 0;
+        return ::chmod(path.constData(), locked ? 0500 : 0700) == 0;
     const int handle = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
         return false;
     int flags = 0;
     bool done = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = unremovable ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    flags = locked ? flags | rootFlag : flags & ~rootFlag;
     done = done && ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
     ::close(handle);
     return done;
+}
+
+bool SetUnremovable(const QString& folder, bool unremovable) {
+    return LockFolder(folder, FS_APPEND_FL, unremovable);
 }
 
 // Stops a copy after its first buffer, once the destination's folder no longer lets it go.
@@ -452,6 +533,27 @@ TEST(Extraction, AStopWhoseFileCannotBeRemovedSaysSo) {
     EXPECT_EQ(error, Messages::CannotRemove(destination.toStdString(),
                                             ::geteuid() == 0 ? "Operation not permitted" : "Permission denied"));
     EXPECT_TRUE(QFileInfo::exists(destination));
+}
+
+// Where the folder takes no new file, a file is replaced by writing it in place, as the only way
+// left.
+TEST(Extraction, AFileInAFolderThatTakesNoNewFileIsReplacedInPlace) {
+    TempFolder folder;
+    const QString archive = folder.Path("archive.btdx");
+    const QByteArray content = Fixture::Noise(2 * CopyBuffer, 22);
+    const Fixture::Built built = WriteSingleEntry(archive, content);
+    ASSERT_TRUE(QDir(folder.Root()).mkpath("fixed"));
+    const QString destination = folder.Path("fixed/out.bin");
+    Fixture::WriteFile(destination, "the user's old file");
+    const ino_t before = StatusOf(destination).st_ino;
+    if (!LockFolder(folder.Path("fixed"), FS_IMMUTABLE_FL, true))
+        GTEST_SKIP() << "this file system cannot close a folder to new files";
+    const std::string error = ErrorOf([&] { ExtractEntry(archive, built.Index[0], destination); });
+    LockFolder(folder.Path("fixed"), FS_IMMUTABLE_FL, false);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(Fixture::ReadFile(destination) == content);
+    EXPECT_EQ(StatusOf(destination).st_ino, before); // the same file, written in place
+    EXPECT_EQ(FilesIn(folder.Path("fixed")), QStringList{"out.bin"});
 }
 
 } // namespace
