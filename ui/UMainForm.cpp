@@ -174,6 +174,10 @@ void TMainForm::edSearchRightButtonClick() {
 
 void TMainForm::miSaveAsClick() {
     Guarded([this] {
+        // One save at a time: the progress dialog keeps input from the window, but not an
+        // accessibility client's press of the menu item, which triggers it all the same.
+        if (FSaveProgress)
+            return;
         const int row = lvFiles->SelectedIndex();
         if (row < 0)
             return;
@@ -200,6 +204,10 @@ void TMainForm::miSaveAsClick() {
         FLastSaveFolder = QFileInfo(destination).absolutePath();
         SaveWithProgress(archive, entry, destination);
     });
+    // The application was asked to end while the save ran: it ends now, once the box that told how
+    // the save ended (a partly written file that could not be removed, say) is answered.
+    if (std::exchange(FEndAfterSave, false))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 // Runs the extraction here, on the window's thread, its progress shown once it takes long. While it
@@ -212,8 +220,6 @@ void TMainForm::SaveWithProgress(const QString& archive, const TOwnedFileData& e
     const auto ended = qScopeGuard([&] {
         FSaveProgress = nullptr;
         setAcceptDrops(acceptedDrops);
-        if (std::exchange(FEndAfterSave, false))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     });
     ExtractEntry(archive, entry, destination, &progress);
 }

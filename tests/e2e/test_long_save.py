@@ -2,13 +2,19 @@
 """A long Save As from the outside, as a person lives through it: while an entry of 4 GiB is being
 saved, the window answers the desktop's ping (_NET_WM_PING) within 200 ms, a progress dialog shows
 on the accessibility bus, the window manager's close does nothing, and Escape stops the save and
-removes the partly written file while the window goes on; a second save ended by SIGTERM (a logout) ends the program with 0 and leaves no
-partly written file either.
+removes the partly written file while the window goes on; a save that replaces a file and is
+cancelled leaves that file's bytes as they were; a save ended by SIGTERM (a logout) ends the
+program with 0 and leaves no partly written file either. With --unremovable, only this: SIGTERM
+during a save whose partly written file cannot be removed shows a box that waits to be answered,
+and the program ends with 0 after it.
 
-Usage (under dbus-run-session): test_long_save.py PROGRAM SAMPLE_WRITER
+Usage (under dbus-run-session): test_long_save.py PROGRAM SAMPLE_WRITER [--unremovable]
 """
 
 import argparse
+import array
+import fcntl
+import os
 import pathlib
 import shutil
 import signal
@@ -102,6 +108,37 @@ def start_saving(session, window, destination):
     session.xdotool("key", "Return")
 
 
+def confirm_replacing(session, window):
+    """Answers Yes when the save dialog asks whether to replace the file already there."""
+    yes = poll(lambda: window.find(pyatspi.ROLE_PUSH_BUTTON, "Yes"), "the question whether to replace the file")
+    click(session, *window.centre(yes))
+
+
+FS_IOC_GETFLAGS = 0x80086601
+FS_IOC_SETFLAGS = 0x40086602
+FS_APPEND_FL = 0x20
+
+
+def keep_files(folder, keep):
+    """Makes folder keep the files it has (or lets them go again); returns whether it could. Root
+    passes over a folder's mode, so root marks the folder append-only; anyone else takes write
+    access away."""
+    if os.geteuid() != 0:
+        folder.chmod(0o500 if keep else 0o700)
+        return True
+    handle = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        flags = array.array("l", [0])
+        fcntl.ioctl(handle, FS_IOC_GETFLAGS, flags, True)
+        flags[0] = flags[0] | FS_APPEND_FL if keep else flags[0] & ~FS_APPEND_FL
+        fcntl.ioctl(handle, FS_IOC_SETFLAGS, flags, True)
+        return True
+    except OSError:
+        return False
+    finally:
+        os.close(handle)
+
+
 def progress_dialog(window):
     """The save's progress dialog, as a screen reader finds it among the program's windows."""
     for node in window.app:
@@ -110,12 +147,37 @@ def progress_dialog(window):
     return None
 
 
+def unremovable_at_the_end(session, window, kept):
+    """A logout during a save whose partly written file cannot be removed: the box that says so
+    waits to be answered, and then the program ends with 0. Returns whether it could be tried."""
+    kept.mkdir()
+    kept_file = kept / "long.bin"
+    start_saving(session, window, kept_file)
+    poll(lambda: progress_dialog(window), "the progress dialog into a folder that will keep its files", timeout=10)
+    if not keep_files(kept, True):
+        return False
+    session.program.send_signal(signal.SIGTERM)
+    box = poll(window.error_box, "the box saying the partly written file remains", timeout=10)
+    time.sleep(1.0)
+    assert session.program.poll() is None and window.error_box() is not None, "the box did not wait"
+    text = " ".join(window.box_text(box))
+    assert "Error: Cannot remove " in text and "long.bin" in text, f"the box said {text!r}"
+    session.xdotool("key", "Return")
+    status = session.program.wait(timeout=5)
+    assert status == 0, f"the program ended with {status} once its box was answered"
+    assert kept_file.exists(), "the file the box spoke of is gone"
+    return True
+
+
 def main():
     arguments = argparse.ArgumentParser()
     arguments.add_argument("program")
     arguments.add_argument("sample_writer")
+    arguments.add_argument("--unremovable", action="store_true",
+                           help="only the logout during a save whose file cannot be removed")
     options = arguments.parse_args()
     folder = pathlib.Path(tempfile.mkdtemp(prefix="tolvik-long-save-"))
+    kept = folder / "kept"
     session = None
     try:
         subprocess.run([options.sample_writer, str(folder)], check=True)
@@ -126,6 +188,13 @@ def main():
         drop(session, folder / "long.btdx")
         poll(lambda: [row[0] for row in window.rows()] == ["readme.txt", "video\\long.bin", "sound\\after.wav"],
              "the long archive's rows")
+        if options.unremovable:
+            if unremovable_at_the_end(session, window, kept):
+                print("LongSaveUnremovable: the box waited, then the program ended with 0")
+                print("1 passed, 0 failed")
+            else:
+                print("LongSaveUnremovable: this file system cannot make a folder keep its files; skipped")
+            return 0
 
         # Escape stops the save; the window answered its pings meanwhile, and goes on.
         destination = folder / "long.bin"
@@ -151,6 +220,21 @@ def main():
         assert window.error_box() is None, "a cancelled save showed a box"
         assert [row[0] for row in window.rows()] == ["readme.txt", "video\\long.bin", "sound\\after.wav"]
 
+        # Replace, then Escape: the file that was there keeps its bytes, and nothing is left beside it.
+        old = bytes(range(256)) * 390 + b"the user's file"
+        destination.write_bytes(old)
+        files = sorted(path.name for path in folder.iterdir())
+        start_saving(session, window, destination)
+        confirm_replacing(session, window)
+        progress = poll(lambda: progress_dialog(window), "the progress dialog of the replacement", timeout=10)
+        click(session, *window.centre(progress))
+        session.xdotool("key", "Escape")
+        poll(lambda: progress_dialog(window) is None, "the replacement's progress dialog to close")
+        assert destination.read_bytes() == old, "a cancelled replacement changed the file that was there"
+        left = sorted(path.name for path in folder.iterdir())
+        assert left == files, f"a cancelled replacement left {left}, not {files}"
+        destination.unlink()
+
         # A logout during a save: SIGTERM ends the program with 0, and the partly written file goes.
         start_saving(session, window, destination)
         poll(lambda: progress_dialog(window), "the progress dialog again", timeout=10)
@@ -169,6 +253,8 @@ def main():
     finally:
         if session is not None:
             session.close()
+        if kept.exists():
+            keep_files(kept, False)
         shutil.rmtree(folder, ignore_errors=True)
 
 

@@ -768,6 +768,39 @@ TEST_F(MainWindow, ALongSaveShowsItsProgressAndCancelRemovesWhatItWrote) {
     EXPECT_EQ(Names(), (QStringList{"models\\armor\\helmet.obj", "sound/fx:boom.wav", "Armory.txt"}));
 }
 
+// Save As chosen again while a save runs, as an accessibility client's press of the menu item can
+// past the progress dialog, starts nothing: no second dialog opens, and the first save ends as the
+// user ends it.
+TEST_F(MainWindow, SaveAsChosenWhileASaveRunsStartsNoOther) {
+    const QString archive = Folder.Path("long.btdx");
+    Fixture::WriteZerosArchive(archive, "video\\long.bin", 2047, true);
+    Drop({archive});
+    Search->setText("o");
+    SelectRow(0);
+    const QString destination = Folder.Path("long.bin");
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = Form.findChild<QProgressDialog*>("SaveProgress");
+        if (pressed || !dialog || !dialog->isVisible())
+            return;
+        pressed = true;
+        SaveAs->trigger();
+        auto* cancel = dialog->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    watch.start();
+    const Answered answers = SaveSelected(destination);
+    watch.stop();
+    ASSERT_TRUE(pressed) << "the save ended before its progress showed";
+    EXPECT_EQ(answers.Dialogs.size(), 1u);
+    EXPECT_TRUE(answers.Boxes.empty());
+    EXPECT_FALSE(QFileInfo::exists(destination));
+    EXPECT_TRUE(Form.acceptDrops());
+}
+
 // A long save that fails (the archive cut short after it was opened) closes its progress and shows
 // the failure's box; the file keeps the complete buffers written before it.
 TEST_F(MainWindow, ALongSaveThatFailsShowsItsBoxAndKeepsWhatItWrote) {
