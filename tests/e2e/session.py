@@ -40,17 +40,19 @@ class PrivateDisplay:
             server_authority = os.path.join(self.folder, "server")
             self.authority = os.path.join(self.folder, "clients")
             # The server takes every cookie of its file, whatever display the entry names.
-            self._xauth(server_authority, "add", ":0", ".", cookie)
+            self._add_cookie(server_authority, ":0", cookie)
             self.name = self._start_server(geometry, server_authority)
-            self._xauth(self.authority, "add", self.name, ".", cookie)
+            self._add_cookie(self.authority, self.name, cookie)
         except BaseException:
             self.close()
             raise
 
     @staticmethod
-    def _xauth(path, *arguments):
-        subprocess.run(["xauth", "-q", "-f", path, *arguments], check=True, timeout=10,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def _add_cookie(path, display_name, cookie):
+        """Adds the cookie for display_name to the authority file at path, giving it to xauth on its
+        standard input: on its command line any local user could read it while xauth runs."""
+        subprocess.run(["xauth", "-q", "-f", path, "source", "-"], input=f"add {display_name} . {cookie}\n",
+                       text=True, check=True, timeout=10, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def _start_server(self, geometry, server_authority):
         """Starts Xvfb and returns the display's name once it listens. Tests that run side by side
