@@ -3,8 +3,8 @@
 # the project with a file git does not track, two it ignores (.cache/, compile_commands.json) and a
 # tracked file changed but not committed, the source package holds exactly the commit's files, as
 # committed, and the run names what it left out. dpkg-buildpackage is a stand-in that makes the
-# source package for real (dpkg-source) and builds nothing. Nothing is made outside the test's own
-# folder.
+# source package for real (dpkg-source) and builds nothing. Then a checkout that git will not read
+# is refused. Nothing is made outside the test's own folder.
 # Usage: test_package.sh PROJECT_FOLDER
 set -euo pipefail
 source_folder=$(realpath "$1")
@@ -62,5 +62,21 @@ for named in stray.txt README.md; do
   grep -q "  .. $named$" "$test_folder/log" || fail "the run does not name $named as left out"
 done
 
-echo "package: $((failures == 0 ? 1 : 0)) of 1 case passed"
+first_failures=$failures
+
+# A checkout that git will not read (here, its .git names a repository that is not there) is
+# refused: nothing is built from its files, untracked ones among them.
+echo "gitdir: $test_folder/nowhere" >"$test_folder/refused.git"
+rm -rf "$project/.git"
+mv "$test_folder/refused.git" "$project/.git"
+status=0
+(cd "$project" && PATH=$test_folder/bin:$PATH TOLVIK_PACKAGE_DIR=$test_folder/refused scripts/package) \
+  >"$test_folder/refused.log" 2>&1 || status=$?
+((status != 0)) || fail "a checkout git will not read was packaged"
+grep -q "git will not read this checkout" "$test_folder/refused.log" ||
+  fail "the refusal does not say why: $(tail -n 3 "$test_folder/refused.log")"
+! ls "$test_folder"/refused/*.tar.xz >/dev/null 2>&1 || fail "a source package was made of a checkout git will not read"
+
+passed=$(((first_failures == 0) + (failures == first_failures)))
+echo "package: $passed of 2 cases passed"
 ((failures == 0))
