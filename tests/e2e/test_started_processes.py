@@ -6,7 +6,9 @@ blocked or ignored, and each must end on SIGTERM once the program has quit, as a
 (by its default action or its own handler, never only by SIGKILL).
 
 The test makes itself the subreaper of what it starts, so that daemons which leave their parents
-are still found among its descendants. Every process it finds is ended before it returns.
+are still found among its descendants. Every process it finds is ended before it returns, and is
+signalled only through a pidfd taken when it was found: a process number, once its process is
+gone, may be given to another.
 
 Usage: test_started_processes.py PROGRAM
 """
@@ -15,6 +17,7 @@ import argparse
 import ctypes
 import os
 import pathlib
+import select
 import signal
 import subprocess
 import sys
@@ -36,6 +39,16 @@ def status_of(pid):
             return dict(line.rstrip("\n").split(":\t", 1) for line in status if ":\t" in line)
     except OSError:
         return {}
+
+
+def started(pid):
+    """When the process began, in clock ticks since boot; None when it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            # The fields after the name, which ends at the last ')'; the start is the 22nd field.
+            return int(stat.read().rsplit(")", 1)[1].split()[19])
+    except (OSError, IndexError, ValueError):
+        return None
 
 
 def descendants(ancestor, leave_out):
@@ -60,6 +73,37 @@ def name_of(pid):
     return status_of(pid).get("Name", "?")
 
 
+def pidfds_of(pids):
+    """A pidfd for each process of pids that is still the one found (the same start): by number,
+    each process found; a process gone by now has none."""
+    found = {pid: started(pid) for pid in pids}
+    pidfds = {}
+    for pid, start in found.items():
+        try:
+            pidfd = os.pidfd_open(pid)
+        except ProcessLookupError:
+            continue
+        if start is not None and started(pid) == start:
+            pidfds[pid] = pidfd
+        else:
+            os.close(pidfd)
+    return pidfds
+
+
+def send(pidfd, number):
+    """Signals the process of pidfd; nothing once it has ended."""
+    try:
+        signal.pidfd_send_signal(pidfd, number)
+    except ProcessLookupError:
+        pass
+
+
+def ended(pidfd):
+    """Whether the process of pidfd has ended: its pidfd reads as ready then."""
+    reap()
+    return bool(select.select([pidfd], [], [], 0)[0])
+
+
 def reap():
     """Collects the exit of every child that has ended (the daemons that came to this process too)."""
     while True:
@@ -69,11 +113,6 @@ def reap():
             return
         if pid == 0:
             return
-
-
-def gone(pid):
-    reap()
-    return not status_of(pid) or status_of(pid).get("State", "").startswith("Z")
 
 
 def main():
@@ -87,7 +126,7 @@ def main():
     failures = []
     display = PrivateDisplay()
     leave_out = {display.process.pid}
-    found = []
+    found = {}
     names = {}
     try:
         with tempfile.TemporaryDirectory() as home:
@@ -103,7 +142,7 @@ def main():
             poll(lambda: any(name_of(pid) == "at-spi2-registr" for pid in descendants(os.getpid(), leave_out)),
                  "the accessibility registry the program's session started", timeout=30)
             time.sleep(1)  # whatever else starts with it
-            found = descendants(os.getpid(), leave_out)
+            found = pidfds_of(descendants(os.getpid(), leave_out))
             names = {pid: name_of(pid) for pid in found}
             for pid in found:
                 status = status_of(pid)
@@ -117,20 +156,20 @@ def main():
                 failures.append(f"the program ended with status {status}")
             # SIGTERM to each that is left, as at a logout. dbus-launch's own handler ends its bus
             # at once and itself a few seconds later.
-            left = [pid for pid in found if not gone(pid)]
+            left = [pid for pid in found if not ended(found[pid])]
             for pid in left:
-                os.kill(pid, signal.SIGTERM)
+                send(found[pid], signal.SIGTERM)
             for pid in left:
                 try:
-                    poll(lambda: gone(pid), f"{names[pid]} to end", timeout=10)
+                    poll(lambda: ended(found[pid]), f"{names[pid]} to end", timeout=10)
                 except AssertionError:
                     failures.append(f"{names[pid]} ({pid}) still runs 10 s after SIGTERM")
     finally:
-        for pid in descendants(os.getpid(), {display.process.pid}):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        remaining = pidfds_of(descendants(os.getpid(), {display.process.pid}))
+        for pidfd in remaining.values():
+            send(pidfd, signal.SIGKILL)
+        for pidfd in [*found.values(), *remaining.values()]:
+            os.close(pidfd)
         display.close()
         reap()
 
