@@ -7,6 +7,7 @@ Usage (under dbus-run-session): test_desktop_dialog.py PROGRAM SAMPLE_WRITER
 """
 
 import pathlib
+import shutil
 import signal
 import subprocess
 import sys
@@ -80,8 +81,11 @@ def save_through_the_desktops_dialog(program, folder, expected):
 def main():
     program, writer = sys.argv[1:3]
     folder = pathlib.Path(tempfile.mkdtemp(prefix="tolvik-e2e-gtk-"))
-    subprocess.run([writer, str(folder)], check=True)
-    save_through_the_desktops_dialog(program, folder, read_rows(folder / "rows.tsv"))
+    try:
+        subprocess.run([writer, str(folder)], check=True)
+        save_through_the_desktops_dialog(program, folder, read_rows(folder / "rows.tsv"))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
     print("DesktopDialog: 1 passed, 0 failed")
     return 0
 

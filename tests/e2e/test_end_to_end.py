@@ -246,6 +246,7 @@ def main():
         return 0
     finally:
         session.close()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def finds_the_window(environment, user=None):
