@@ -1,5 +1,6 @@
 #include "TListView.h"
 
+#include "TAccessibleList.h"
 #include "TUnshapedTextDelegate.h"
 
 #include <QContextMenuEvent>
@@ -7,6 +8,9 @@
 #include <QMenu>
 
 TListView::TListView(QWidget* parent) : QTableView(parent), FModel(new TOwnerDataModel(this, this)) {
+    // Accessibility clients are served at the cost of what the screen shows, whatever the rows
+    // (Qt keeps the factory once, however often it is given).
+    QAccessible::installFactory(TAccessibleList::Factory);
     setModel(FModel);
     setShowGrid(false);
     setWordWrap(false);

@@ -392,6 +392,75 @@ TEST_F(MainWindow, TheClearButtonIsAPushButtonNamedClearForAScreenReader) {
     EXPECT_EQ(Search->text(), "");
 }
 
+// A list of many rows as an accessibility client sees it: the table's true counts, any cell's text
+// on demand, numbered as Qt's table views number their children in their events (a row of headers,
+// then the rows, each led by its hidden row header), the focus and the selection; yet a walk of its children is served
+// a screenful, a walk of its rows keeps only the cells asked for last, and a new view of the rows lets every cell go.
+TEST_F(MainWindow, TheListServesAccessibilityClientsWhatTheScreenHolds) {
+    Fixture::Archive archive;
+    constexpr int Rows = 20'000;
+    for (int i = 0; i < Rows; ++i)
+        archive.Entries.push_back({QString("dir\\file%1.bin").arg(i, 5, 10, QChar(u'0')).toUtf8(), {}});
+    Drop({WriteArchive("many.btdx", archive)});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List);
+    ASSERT_NE(list, nullptr);
+    QAccessibleTableInterface* table = list->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::Table);
+    EXPECT_EQ(table->rowCount(), Rows);
+    EXPECT_EQ(table->columnCount(), 4);
+
+    // A walk of the children: the headers and a screenful of rows.
+    const int children = list->childCount();
+    EXPECT_GE(children, 5 * 2);
+    EXPECT_LE(children, 5 * (1 + List->viewport()->height() / List->verticalHeader()->defaultSectionSize() + 1));
+    EXPECT_EQ(list->child(1)->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), "FileName");
+    EXPECT_EQ(list->child(5)->role(), QAccessible::RowHeader);
+    EXPECT_TRUE(list->child(5)->state().invisible);
+    EXPECT_EQ(list->child(6)->text(QAccessible::Name), "dir\\file00000.bin");
+
+    // Any cell, far below the screen, and its number both ways.
+    QAccessibleInterface* far = table->cellAt(15'000, 0);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->role(), QAccessible::Cell);
+    EXPECT_EQ(far->text(QAccessible::Name), "dir\\file15000.bin");
+    EXPECT_EQ(far->tableCellInterface()->rowIndex(), 15'000);
+    EXPECT_EQ(list->indexOfChild(far), (15'000 + 1) * 5 + 1);
+    EXPECT_EQ(list->child((15'000 + 1) * 5 + 1), far);
+    EXPECT_EQ(far->parent(), list);
+
+    // The focus and the selection, as the keys move them, and a focus event's child as Qt numbers it.
+    List->setFocus();
+    SelectRow(2);
+    QTest::keyClick(List, Qt::Key_Down);
+    QAccessibleInterface* focused = list->focusChild();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->tableCellInterface()->rowIndex(), 3);
+    EXPECT_TRUE(focused->state().focused);
+    EXPECT_TRUE(focused->state().selected);
+    EXPECT_EQ(table->selectedRows(), QList<int>{3});
+    EXPECT_EQ(table->selectedCellCount(), 4);
+    QAccessibleEvent focus(List, QAccessible::Focus);
+    focus.setChild((3 + 1) * 5 + 1 + 1);
+    EXPECT_EQ(focus.accessibleInterface()->text(QAccessible::Name), Row(3)[1]);
+
+    // A walk of the rows keeps the cells asked for last; those asked for first are let go.
+    const QAccessible::Id first = QAccessible::uniqueId(table->cellAt(0, 0));
+    for (int row = 0; row < 10'000; ++row)
+        ASSERT_EQ(table->cellAt(row, 0)->text(QAccessible::Name),
+                  QString("dir\\file%1.bin").arg(row, 5, 10, QChar(u'0')));
+    EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr);
+    const QAccessible::Id last = QAccessible::uniqueId(table->cellAt(9'999, 0));
+    EXPECT_NE(QAccessible::accessibleInterface(last), nullptr);
+
+    // A new view of the rows: the cells stand for other entries now, and go.
+    Type("file1");
+    EXPECT_EQ(QAccessible::accessibleInterface(last), nullptr);
+    EXPECT_EQ(table->rowCount(), static_cast<int>(Names().size()));
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), Names().first());
+}
+
 // Every file below folder, and what it holds (folders hold nothing).
 std::map<QString, QByteArray> Contents(const QString& folder) {
     std::map<QString, QByteArray> contents;
