@@ -13,13 +13,12 @@ import argparse
 import pathlib
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from session import Session, poll  # noqa: E402
@@ -49,18 +48,20 @@ def resident_kib(pid):
         return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
 
 
-def accessibility_bus():
-    reply = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
-                            "--method", "org.a11y.Bus.GetAddress"], capture_output=True, text=True, check=True, timeout=10)
-    return reply.stdout.strip()[2:-3]  # ('ADDRESS',)
-
-
 def get_children(node):
-    """The object references a raw GetChildren of node answers, as a tree-walking client asks."""
-    reply = subprocess.run(["gdbus", "call", "--address", accessibility_bus(), "--dest", node.app.bus_name,
-                            "--object-path", node.path, "--method", "org.a11y.atspi.Accessible.GetChildren"],
-                           capture_output=True, text=True, check=True, timeout=60)
-    return reply.stdout.count("/org/a11y/atspi/accessible/")
+    """How many object references a raw GetChildren of node answers, as a tree-walking client asks,
+    on the accessibility bus that the session bus names."""
+    session_bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+    address = session_bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10_000).unpack()[0]
+    flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+    bus = Gio.DBusConnection.new_for_address_sync(address, flags)
+    try:
+        reply = bus.call_sync(node.app.bus_name, node.path, "org.a11y.atspi.Accessible", "GetChildren", None,
+                              GLib.VariantType("(a(so))"), Gio.DBusCallFlags.NONE, 60_000)
+        return len(reply.unpack()[0])
+    finally:
+        bus.close_sync()
 
 
 class FocusEvents:

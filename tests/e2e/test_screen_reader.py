@@ -27,8 +27,9 @@ from test_accessibility import name_of, write_archive  # noqa: E402
 from test_end_to_end import Window, click, drop  # noqa: E402
 
 
-# A line of what Orca would say: its time, the text in quotes, and the voice's settings after it.
-SPEECH = re.compile(r" - SPEECH OUTPUT: '(.*)'(\{.*\})?$")
+# A line of what Orca would say: its time, the text in quotes, and the voice's settings after it
+# (with a space before them from Orca 48 on).
+SPEECH = re.compile(r" - SPEECH OUTPUT: '(.*?)' ?(\{.*\})?$")
 
 
 def spoken(log):
