@@ -33,10 +33,11 @@ SPEECH = re.compile(r" - SPEECH OUTPUT: '(.*?)' ?(\{.*\})?$")
 
 
 def spoken(log):
-    """What Orca said, line by line."""
+    """What Orca said, line by line, without the full stop that some of its versions end a line with."""
     if not log.exists():
         return []
-    return [match.group(1) for match in map(SPEECH.search, log.read_text(errors="replace").splitlines()) if match]
+    lines = log.read_text(errors="replace").splitlines()
+    return [match.group(1).removesuffix(".") for match in map(SPEECH.search, lines) if match]
 
 
 def end_orca(orca):
@@ -89,10 +90,10 @@ def main():
         end_orca(orca)
 
         said = spoken(log)
-        size = f"table with {options.rows} rows 4 columns."
-        assert "Screen reader on." in said and size in said, f"Orca said {said}"
+        size = f"table with {options.rows} rows 4 columns"
+        assert "Screen reader on" in said and size in said, f"Orca said {said}"
         rows = [line for line in said if line.startswith("dir\\")]
-        expected = [f"{name_of(row)}." for row in (1, 2, 3, options.rows - 1)]
+        expected = [name_of(row) for row in (1, 2, 3, options.rows - 1)]
         assert rows == expected, f"Orca read the rows as {rows}, not {expected}"
         print(f"ScreenReader: Orca said “{size}” and read rows 1, 2, 3 and {options.rows - 1:,} as the keys moved")
         print("1 passed, 0 failed")
