@@ -62,14 +62,15 @@ QByteArray SharedFolderSeed() {
     return seed;
 }
 
-// Names of one letter repeated to the longest a name may be, in small letters and capitals, and a
-// long search text of that letter with another near its end: every unit of the names but the last
-// few is a candidate, and the text is told from the names only by a unit that no probe compares.
+// Names of a thousand units of one letter, in small letters and capitals, and a search text of that
+// letter with another near its end, long enough to be searched for in whole names: every unit of
+// the names but the last few is a candidate, and the text is told from the names only by a unit
+// that no probe compares. Within what an input may grow to.
 QByteArray LongTextSeed() {
     return Bytes("\x01"
-                 "a*\x3f*\x3f*\x3f\n"
-                 "A*\x3f*\x3f*\x3f\n"
-                 "?a*\x3f*\x3f*\x06"
+                 "a*\x1f*\x1f\n"
+                 "A*\x1f*\x1f\n"
+                 "?a*\x0f*\x07"
                  "b") +
            QByteArray(100, 'a');
 }

@@ -8,8 +8,10 @@
 // escapes, each taking what follows it:
 //   '~' b     one of the characters whose lowering is special somewhere (b picks which);
 //   '%' u u   the UTF-16 unit u, little-endian, of any value (surrogates too);
-//   '*' n     the line so far, repeated n % 64 times more, for names long enough to span the scan's
-//             windows.
+//   '*' n     the line so far, repeated n % 64 times more, for names longer than the scan's words
+//             of candidate bits and search texts long enough to be searched for in whole names.
+// What an input may grow to is capped (MostTextBytes), so that a run tries many inputs: each runs
+// six filters and the reference. Names long enough to span the scan's windows are the unit tests'.
 #include "ReferenceFilter.h"
 #include "TNameFilter.h"
 
@@ -24,10 +26,9 @@
 
 namespace {
 
-// What the fuzzer reads at most: a name is at most 65,535 bytes, and the whole input is kept small
-// enough that a run tries many.
-constexpr std::size_t MostNameBytes = 65535;
-constexpr std::size_t MostTextBytes = 1 << 18;
+// What an input's lines, escapes resolved, may hold in all: a line grows by its repeats up to it, and
+// the lines after it are left out.
+constexpr std::size_t MostTextBytes = 1 << 12;
 
 const char16_t* const HardCharacters[] = {
     u"I",  u"İ", u"ı",  u"i",  u"Σ",      u"σ",          u"ς",          u"\u212A", u"k",      u"K",
@@ -67,7 +68,7 @@ QByteArray Resolved(const std::uint8_t* at, const std::uint8_t* end) {
             line += QString(QChar(unit)).toUtf8();
         } else if (byte == '*' && at < end) {
             const QByteArray once = line;
-            for (int n = *at++ % 64; n > 0 && line.size() + once.size() <= qsizetype{MostNameBytes}; --n)
+            for (int n = *at++ % 64; n > 0 && line.size() + once.size() <= qsizetype{MostTextBytes}; --n)
                 line += once;
         } else {
             line += static_cast<char>(byte);
@@ -89,7 +90,7 @@ TInput Parse(const std::uint8_t* data, std::size_t size) {
             ++lineEnd;
         const bool search = at < lineEnd && *at == '?';
         QByteArray line = Resolved(at + search, lineEnd);
-        line.truncate(static_cast<qsizetype>(MostNameBytes));
+        line.truncate(static_cast<qsizetype>(MostTextBytes - textBytes));
         textBytes += static_cast<std::size_t>(line.size());
         if (search)
             input.Searches.push_back(QString::fromUtf8(line));
@@ -100,9 +101,14 @@ TInput Parse(const std::uint8_t* data, std::size_t size) {
     return input;
 }
 
-// The entries of the names, lying one after the other in the store.
+// The entries of the names, lying one after the other in the store, whose first block is as large
+// as they need (as the index reader sizes it), not the usual block: an input is small.
 TFileDataArray EntriesNamed(const std::vector<QByteArray>& names) {
     TFileDataArray files;
+    std::size_t bytes = 0;
+    for (const QByteArray& name : names)
+        bytes += static_cast<std::size_t>(name.size());
+    files.Names().Expect(bytes);
     files.Resize(names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
         files.NameRef(i) = files.Names().Append(names[i].constData(), static_cast<std::uint16_t>(names[i].size()));
