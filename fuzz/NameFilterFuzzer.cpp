@@ -12,6 +12,7 @@
 //             of candidate bits and search texts long enough to be searched for in whole names.
 // What an input may grow to is capped (MostTextBytes), so that a run tries many inputs: each runs
 // six filters and the reference. Names long enough to span the scan's windows are the unit tests'.
+#include "EntriesNamed.h"
 #include "ReferenceFilter.h"
 #include "TNameFilter.h"
 
@@ -99,20 +100,6 @@ TInput Parse(const std::uint8_t* data, std::size_t size) {
         at = lineEnd + 1;
     }
     return input;
-}
-
-// The entries of the names, lying one after the other in the store, whose first block is as large
-// as they need (as the index reader sizes it), not the usual block: an input is small.
-TFileDataArray EntriesNamed(const std::vector<QByteArray>& names) {
-    TFileDataArray files;
-    std::size_t bytes = 0;
-    for (const QByteArray& name : names)
-        bytes += static_cast<std::size_t>(name.size());
-    files.Names().Expect(bytes);
-    files.Resize(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i)
-        files.NameRef(i) = files.Names().Append(names[i].constData(), static_cast<std::uint16_t>(names[i].size()));
-    return files;
 }
 
 } // namespace

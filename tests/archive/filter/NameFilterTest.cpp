@@ -1,4 +1,5 @@
 #include "ArchiveWriter.h"
+#include "EntriesNamed.h"
 #include "IndexReader.h"
 #include "QtPrinters.h"
 #include "ReferenceFilter.h"
@@ -16,17 +17,12 @@ QByteArray Utf8(const char16_t* name) {
     return QString::fromUtf16(name).toUtf8();
 }
 
-void Append(TFileDataArray& files, std::size_t entry, const QByteArray& name) {
-    files.NameRef(entry) = files.Names().Append(name.constData(), static_cast<std::uint16_t>(name.size()));
-}
-
 // Entries whose names lie apart: stored last to first, so that no name follows the one before it.
 TFileDataArray Entries(std::initializer_list<const char16_t*> names) {
-    TFileDataArray files;
-    files.Resize(names.size());
-    for (std::size_t i = names.size(); i-- > 0;)
-        Append(files, i, Utf8(names.begin()[i]));
-    return files;
+    std::vector<QByteArray> bytes;
+    for (const char16_t* name : names)
+        bytes.push_back(Utf8(name));
+    return EntriesNamed(bytes, TNameOrder::LastFirst);
 }
 
 QString NameOf(const TFileDataArray& files, const TFileData& entry) {
@@ -227,8 +223,10 @@ TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
         TFileDataArray files;
         files.Names().Expect(c.Expected);
         files.Resize(c.Count);
-        for (std::size_t i = 0; i < files.Count(); ++i)
-            Append(files, i, QByteArray(c.Length, i + 300 < c.Count ? 'x' : 'y'));
+        for (std::size_t i = 0; i < files.Count(); ++i) {
+            const QByteArray name(c.Length, i + 300 < c.Count ? 'x' : 'y');
+            files.NameRef(i) = files.Names().Append(name.constData(), static_cast<std::uint16_t>(name.size()));
+        }
         ASSERT_NE(files[0].FileName.Start >> 24, files[c.Count - 300].FileName.Start >> 24);
         ASSERT_EQ(files[c.Count - 301].FileName.Start >> 24, files[0].FileName.Start >> 24);
         const TFilterList view = View(files, "YY", folding);

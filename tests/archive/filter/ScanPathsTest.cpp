@@ -1,6 +1,7 @@
 // The filter's scan on every path this processor has, against the reference, folding each whole
 // name: names long and short, lying one after the other in the store's text as
 // the index reader leaves them, so that they straddle the chunks and windows of the scan.
+#include "EntriesNamed.h"
 #include "ReferenceFilter.h"
 #include "TNameFilter.h"
 
@@ -49,14 +50,10 @@ QString RandomSearch(std::mt19937& random, const QStringList& names) {
 
 // Entries of the names given, in order, their names lying one after the other in the store's text.
 TFileDataArray FilesNamed(const QStringList& names) {
-    TFileDataArray files;
-    files.Resize(static_cast<std::size_t>(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QByteArray utf8 = names[i].toUtf8();
-        files.NameRef(static_cast<std::size_t>(i)) =
-            files.Names().Append(utf8.constData(), static_cast<std::uint16_t>(utf8.size()));
-    }
-    return files;
+    std::vector<QByteArray> bytes;
+    for (const QString& name : names)
+        bytes.push_back(name.toUtf8());
+    return EntriesNamed(bytes);
 }
 
 // The view that a filter on path makes of files for text, from every entry.
@@ -64,6 +61,27 @@ TFilterList View(const TFileDataArray& files, const QString& text, const TCaseFo
     TFilterList view;
     TNameFilter(folding, {.Path = path}).Apply(files, text, view);
     return view;
+}
+
+// Whether the filter on every path this processor has gives the reference's view of files for each
+// of texts: typed one after the other into one filter, which narrows every view it can however many
+// entries it holds, and each from every entry. A failure names the path, the road and the text.
+testing::AssertionResult EveryPathFinds(const TFileDataArray& files, const QStringList& texts,
+                                        const TCaseFolding& folding) {
+    for (const TScanPath path : ScanPathsOfThisMachine()) {
+        TNameFilter typing(folding, {.Path = path, .DenseShare = 0});
+        TFilterList typed;
+        for (const QString& text : texts) {
+            const TFilterList expected = ReferenceView(files, text, folding);
+            typing.Apply(files, text, typed);
+            const char* const road = typed != expected                              ? "typed"
+                                     : View(files, text, folding, path) != expected ? "from every entry"
+                                                                                    : nullptr;
+            if (road != nullptr)
+                return testing::AssertionFailure() << ScanPathName(path) << ", " << road << ": " << text.toStdString();
+        }
+    }
+    return testing::AssertionSuccess();
 }
 
 TEST(ScanPaths, KeepTheNamesWhoseLoweringHoldsTheText) {
@@ -81,19 +99,8 @@ TEST(ScanPaths, KeepTheNamesWhoseLoweringHoldsTheText) {
             // A text one letter longer, for narrowing what the first left.
             const QString longer = search + Alphabet[static_cast<qsizetype>(random() % 6)];
             ASSERT_TRUE(folding.Lower(longer).contains(folding.Lower(search)));
-            const TFilterList expected = ReferenceView(files, search, folding);
-            const TFilterList expectedLonger = ReferenceView(files, longer, folding);
-            for (const TScanPath path : ScanPathsOfThisMachine()) {
-                SCOPED_TRACE((locale.name() + " / " + search).toStdString() + " / " + ScanPathName(path));
-                // Every view that may be narrowed is, however many entries it holds.
-                TNameFilter filter(folding, {.Path = path, .DenseShare = 0});
-                TFilterList view;
-                filter.Apply(files, search, view);
-                ASSERT_EQ(view, expected);
-                found += view.size();
-                filter.Apply(files, longer, view);
-                ASSERT_EQ(view, expectedLonger) << longer.toStdString();
-            }
+            found += ReferenceView(files, search, folding).size();
+            ASSERT_TRUE(EveryPathFinds(files, {search, longer}, folding)) << locale.name().toStdString();
         }
         EXPECT_GT(found, 3000u) << locale.name().toStdString(); // the searches find names, not only miss them
     }
@@ -124,11 +131,7 @@ TEST(ScanPaths, FindTheTextWhereverItLiesInANameAndNeverAcrossTwo) {
             for (qsizetype split = 1; split < text.size(); ++split)
                 names << QString(filler, u'x') + text.left(split) << text.mid(split) + QString(filler, u'x');
         const TFileDataArray files = FilesNamed(names);
-        const TFilterList expected = ReferenceView(files, text, folding);
-        for (const TScanPath path : ScanPathsOfThisMachine()) {
-            SCOPED_TRACE(text.toStdString() + " / " + ScanPathName(path));
-            EXPECT_EQ(View(files, text, folding, path), expected);
-        }
+        EXPECT_TRUE(EveryPathFinds(files, {text}, folding));
     }
 }
 
@@ -157,13 +160,8 @@ TEST(ScanPaths, KeepWhatTheReferenceKeepsWhereNearlyEveryNameHoldsTheText) {
         }
         const TFileDataArray files = FilesNamed(names);
         for (qsizetype letters = 4; letters <= folder.size() + 1; ++letters)
-            for (const QString& text : {(folder + u'\\').left(letters), (folder + u'\\').left(letters).toUpper()}) {
-                const TFilterList expected = ReferenceView(files, text, folding);
-                for (const TScanPath path : ScanPathsOfThisMachine()) {
-                    SCOPED_TRACE((QLocale(language).name() + " / " + text).toStdString() + " / " + ScanPathName(path));
-                    ASSERT_EQ(View(files, text, folding, path), expected);
-                }
-            }
+            for (const QString& text : {(folder + u'\\').left(letters), (folder + u'\\').left(letters).toUpper()})
+                ASSERT_TRUE(EveryPathFinds(files, {text}, folding)) << QLocale(language).name().toStdString();
     }
 }
 
@@ -193,18 +191,9 @@ TEST(ScanPaths, FindALongTextInNamesThatHaveACandidateAtEveryUnit) {
         const TFileDataArray files = FilesNamed(names);
         const QString shorter = text.left(text.size() - 10); // long too: every text is over 80 units
         for (const QString& search : {text, locale.toUpper(text)}) {
-            const TFilterList expected = ReferenceView(files, search, folding);
-            ASSERT_FALSE(expected.empty());
-            for (const TScanPath path : ScanPathsOfThisMachine()) {
-                SCOPED_TRACE((locale.name() + " / " + search).toStdString() + " / " + ScanPathName(path));
-                EXPECT_EQ(View(files, search, folding, path), expected);
-                // Narrowed from what a shorter long text left.
-                TNameFilter filter(folding, {.Path = path, .DenseShare = 0});
-                TFilterList view;
-                filter.Apply(files, shorter, view);
-                filter.Apply(files, search, view);
-                EXPECT_EQ(view, expected);
-            }
+            ASSERT_FALSE(ReferenceView(files, search, folding).empty());
+            // Narrowed from what a shorter long text left, too.
+            EXPECT_TRUE(EveryPathFinds(files, {shorter, search}, folding)) << locale.name().toStdString();
         }
     }
 }
@@ -222,13 +211,8 @@ TEST(ScanPaths, TellEachLetterApartFromTheUnitsAroundIt) {
         const TFileDataArray files = FilesNamed(names);
         for (const auto& [first, last] : {std::pair{0x391, 0x3A9}, std::pair{0x400, 0x42F}})
             for (char16_t capital = first; capital <= last; ++capital)
-                for (const QString& text : {QString(QChar(capital)), QStringLiteral("x%1%1x").arg(QChar(capital))}) {
-                    const TFilterList expected = ReferenceView(files, text, folding);
-                    for (const TScanPath path : ScanPathsOfThisMachine()) {
-                        SCOPED_TRACE((locale.name() + " / " + text).toStdString() + " / " + ScanPathName(path));
-                        ASSERT_EQ(View(files, text, folding, path), expected);
-                    }
-                }
+                for (const QString& text : {QString(QChar(capital)), QStringLiteral("x%1%1x").arg(QChar(capital))})
+                    ASSERT_TRUE(EveryPathFinds(files, {text}, folding)) << locale.name().toStdString();
     }
 }
 
@@ -255,12 +239,8 @@ TEST(ScanPaths, TellTheTextFromUnitsOfOtherBlocksAtTheSameOffsets) {
             }
             const TFileDataArray files = FilesNamed(names);
             for (const QString& search : {text, locale.toUpper(text)}) {
-                const TFilterList expected = ReferenceView(files, search, folding);
-                ASSERT_FALSE(expected.empty());
-                for (const TScanPath path : ScanPathsOfThisMachine()) {
-                    SCOPED_TRACE((locale.name() + " / " + search).toStdString() + " / " + ScanPathName(path));
-                    ASSERT_EQ(View(files, search, folding, path), expected);
-                }
+                ASSERT_FALSE(ReferenceView(files, search, folding).empty());
+                ASSERT_TRUE(EveryPathFinds(files, {search}, folding)) << locale.name().toStdString();
             }
         }
     }
