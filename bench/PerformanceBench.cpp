@@ -1,19 +1,15 @@
-// Opening, filtering and extraction, each next to the baseline it is judged against. Run with
-// scripts/bench, which prints the ratios.
+// Opening and extraction, each next to the baseline it is judged against; keystrokes are
+// typing_bench's. Run with scripts/bench, which prints the ratios.
 #include "BenchArchives.h"
 #include "Extraction.h"
 #include "IndexReader.h"
-#include "NamePasses.h"
 #include "TSaveProgress.h"
 #include "UMainForm.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QScopeGuard>
-#include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -57,46 +53,6 @@ void OpenFile(benchmark::State& state) {
         form.OpenFile(path);
 }
 BENCHMARK(OpenFile)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-
-// Baseline for a keystroke: one pass on one core that compares every unit of the names' text in
-// vectors, which is what any filter must at least do.
-void ReadNamesOnce(benchmark::State& state) {
-    TFileDataArray files;
-    ReadArchiveIndex(BenchArchives::Index(static_cast<int>(state.range(0))), files, NoLimit);
-    for (auto _ : state) {
-        NamePasses::ClearUpperVectorState();
-        benchmark::DoNotOptimize(NamePasses::PassOverNames(files.Names()));
-    }
-}
-BENCHMARK(ReadNamesOnce)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-
-// One keystroke from an empty search box: the view is filtered anew and the list reset and
-// repainted. Every name holds a '\\' (the fourth text), so that one keeps every entry; the last is
-// a long text pasted, which no name is long enough to hold.
-void Keystroke(benchmark::State& state) {
-    const QString texts[] = {"a", "arm", "models\\abc", "\\", QStringLiteral("textures\\").repeated(250)};
-    const QString& text = texts[state.range(1)];
-    TMainForm form;
-    form.show();
-    // Painting waits for the window to be exposed; until then a repaint draws nothing.
-    while (!form.windowHandle()->isExposed())
-        QApplication::processEvents();
-    form.OpenFile(BenchArchives::Index(static_cast<int>(state.range(0))));
-    auto* search = form.findChild<QLineEdit*>("edSearch");
-    auto* list = form.findChild<QAbstractItemView*>("lvFiles");
-    for (auto _ : state) {
-        state.PauseTiming();
-        search->clear();
-        list->viewport()->repaint();
-        state.ResumeTiming();
-        search->setText(text);
-        list->viewport()->repaint();
-    }
-}
-BENCHMARK(Keystroke)
-    ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2, 3, 4}})
-    ->ArgNames({"entries", "text"})
-    ->Unit(benchmark::kMillisecond);
 
 TOwnedFileData OnlyEntry(const QString& archive) {
     TFileDataArray files;

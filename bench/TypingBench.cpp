@@ -1,11 +1,11 @@
 // What a user's keystrokes cost through the window at a million names, next to one pass over the
 // names' text measured in the same process: a word typed letter by letter (each letter narrowing
-// the list the letter before left), the same word typed into an empty box at once, and keys in
-// the list. Each benchmark also takes such a pass before each of its keystrokes, untimed, and
-// reports their mean as the counter pass_ms: a baseline from the same seconds as the keystrokes,
-// which a stretch in which the machine runs slower slows alike. The system locale is the one the process is started
-// under (LC_ALL); the names are ASCII or not as TOLVIK_BENCH_NAMES says, the word is TOLVIK_BENCH_WORD. scripts/bench
-// runs it once for each setting.
+// the list the letter before left), the same word typed into an empty box at once, a long text
+// pasted into an empty box, and keys in the list. Each benchmark also takes such a pass before each of its keystrokes,
+// untimed, and reports their mean as the counter pass_ms: a baseline from the same seconds as the keystrokes, which a
+// stretch in which the machine runs slower slows alike. The system locale is the one the process is started under
+// (LC_ALL); the names are ASCII or not as TOLVIK_BENCH_NAMES says, the word is TOLVIK_BENCH_WORD. scripts/bench runs it
+// once for each setting.
 #include "BenchArchives.h"
 #include "IndexReader.h"
 #include "NamePasses.h"
@@ -208,6 +208,11 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("WholeWord/" + setting).c_str(), [&](benchmark::State& state) {
         Keystroke(state, files, window, {}, word);
+    })->Unit(benchmark::kMillisecond);
+    // Longer than every name: no name can hold it.
+    const QString pasted = QStringLiteral("textures\\").repeated(250);
+    benchmark::RegisterBenchmark(("Pasted/" + setting).c_str(), [&](benchmark::State& state) {
+        Keystroke(state, files, window, {}, pasted);
     })->Unit(benchmark::kMillisecond);
     for (qsizetype letters = 1; letters <= word.size(); ++letters)
         benchmark::RegisterBenchmark(("Letter/" + setting + "/" + std::to_string(letters)).c_str(),

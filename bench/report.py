@@ -55,16 +55,6 @@ def main():
         large = count == "1000000"
         row(f"open {int(count):,} entries", f"{opened:.1f} ms ({ratio:.1f} ×)", f"read the file: {read:.2f} ms",
             "≤ 3 ×" if large else "(for scale)", ratio <= 3 or not large)
-    texts = {"0": "1 character", "1": "3 characters", "2": "10 characters", "3": "1 character, every name",
-             "4": "2,250 characters pasted"}
-    for count in ("100000", "1000000"):
-        once = ms[f"ReadNamesOnce/{count}"]
-        large = count == "1000000"
-        for text, label in texts.items():
-            value = ms[f"Keystroke/entries:{count}/text:{text}"]
-            row(f"keystroke, {int(count):,} names, {label}", f"{value:.2f} ms ({value / once:.2f} ×)",
-                f"one pass over the names' text: {once:.2f} ms", "≤ 3 × (2 ×)" if large else "(for scale)",
-                value / once <= 3 or not large)
     inflate, extract = ms["InflateInMemory/real_time"], ms["Extract/Compressed/real_time"]
     row("extract 256 MiB compressed", f"{extract:.0f} ms ({extract / inflate:.2f} ×)",
         f"zlib in memory: {inflate:.0f} ms", "≤ 1.15 ×", extract / inflate <= 1.15)
@@ -102,6 +92,7 @@ def main():
                 "≤ 3 × (2 ×)", value / once <= 3)
 
         against_pass(f"“{word}” into an empty box, {names}, {locale}", f"WholeWord/{setting}")
+        against_pass(f"2,250 characters pasted into an empty box, {names}, {locale}", f"Pasted/{setting}")
         for letters in range(1, len(word) + 1):
             against_pass(f"“{word[:letters]}” typed after “{word[:letters - 1]}”, {names}, {locale}",
                          f"Letter/{setting}/{letters}")

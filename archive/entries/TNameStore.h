@@ -60,13 +60,16 @@ public:
     std::size_t BlockCount() const noexcept { return FBlocks.size(); }
     std::u16string_view BlockText(std::size_t i) const noexcept { return {FBlocks[i].Text.get(), FBlocks[i].Used}; }
 
+    // How much text a block holds, but a first block that the expectation makes smaller.
+    static constexpr std::size_t BlockUnits = (std::size_t{1} << 24) - 64; // 32 MiB of text
+
 private:
     // A position is a block's number above its offset in the block. A block holds less than the
     // offsets can count, so a name that ends a block never ends where the next block's positions
     // begin: names whose positions follow each other lie one after the other in memory.
     static constexpr int OffsetBits = 24;
     static constexpr std::uint64_t OffsetMask = (std::uint64_t{1} << OffsetBits) - 1;
-    static constexpr std::size_t BlockUnits = (std::size_t{1} << OffsetBits) - 64; // 32 MiB of text
+    static_assert(BlockUnits < OffsetMask);
 
     struct TFreeBlock {
         std::size_t Units;

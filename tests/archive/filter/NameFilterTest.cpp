@@ -203,6 +203,17 @@ TEST(NameFilter, MatchesLieInsideOneNameWhateverItHolds) {
     }
 }
 
+// The block of the store that the name of the entry numbered entry lies in.
+std::size_t BlockOf(const TFileDataArray& files, std::size_t entry) {
+    const char16_t* const units = files.Names().Units(files.NameRef(entry));
+    for (std::size_t block = 0; block < files.Names().BlockCount(); ++block) {
+        const std::u16string_view text = files.Names().BlockText(block);
+        if (units >= text.data() && units < text.data() + text.size())
+            return block;
+    }
+    return SIZE_MAX;
+}
+
 // Names in two blocks of the store: the scan may not read from one block into the other, whether
 // the first is small (the expected size of the names) or full, where the next block's positions
 // begin just after its last name's.
@@ -216,7 +227,7 @@ TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
     };
     const Case cases[] = {
         {"a small first block", 8, 12 + 300, 2}, // 8 units and a little slack: 12 names
-        {"a full first block", 0, ((std::size_t{1} << 24) - 64) / 60 + 300, 60},
+        {"a full first block", 0, TNameStore::BlockUnits / 60 + 300, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -227,8 +238,10 @@ TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
             const QByteArray name(c.Length, i + 300 < c.Count ? 'x' : 'y');
             files.NameRef(i) = files.Names().Append(name.constData(), static_cast<std::uint16_t>(name.size()));
         }
-        ASSERT_NE(files[0].FileName.Start >> 24, files[c.Count - 300].FileName.Start >> 24);
-        ASSERT_EQ(files[c.Count - 301].FileName.Start >> 24, files[0].FileName.Start >> 24);
+        ASSERT_EQ(files.Names().BlockCount(), 2u);
+        ASSERT_EQ(BlockOf(files, 0), 0u);
+        ASSERT_EQ(BlockOf(files, c.Count - 301), 0u);
+        ASSERT_EQ(BlockOf(files, c.Count - 300), 1u);
         const TFilterList view = View(files, "YY", folding);
         ASSERT_EQ(view.size(), 300u);
         EXPECT_EQ(view.front(), c.Count - 300);
