@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& search : input.Searches)
         expected.push_back(ReferenceView(files, search, folding));
     for (const TScanPath path : ScanPathsOfThisMachine())
-        for (const std::size_t denseShare : {std::size_t{0}, TFilterRoads().DenseShare}) {
-            TNameFilter filter(folding, {.Path = path, .DenseShare = denseShare});
+        for (const bool narrowsEveryView : {true, false}) {
+            TNameFilter filter(folding, {.Path = path, .NarrowsEveryView = narrowsEveryView});
             TFilterList view;
             for (std::size_t i = 0; i < input.Searches.size(); ++i) {
                 filter.Apply(files, input.Searches[i], view);

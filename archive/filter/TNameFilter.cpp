@@ -1,6 +1,7 @@
 #include "TNameFilter.h"
 
 #include "NameScan.h"
+#include "Tuning.h"
 
 #include <numeric>
 
@@ -29,7 +30,7 @@ void TNameFilter::Apply(const TFileDataArray& files, const QString& searchText, 
 bool TNameFilter::CanNarrow(const QString& searchText, const TFilterList& view, std::size_t entryCount) const {
     if (!FViewText)
         return false;
-    if (FRoads.DenseShare != 0 && view.size() >= entryCount / FRoads.DenseShare)
+    if (!FRoads.NarrowsEveryView && view.size() >= entryCount / Tuning::DenseShare)
         return false;
     const QString foldedView = FFolding.Lower(*FViewText);
     return !foldedView.isEmpty() && FFolding.Lower(searchText).contains(foldedView, Qt::CaseSensitive);

@@ -13,11 +13,9 @@
 // each road on small fixtures.
 struct TFilterRoads {
     TScanPath Path = FastestScanPath();
-    // A view that holds at least this share of the entries is filtered anew rather than narrowed: a
-    // narrowing asks for each name of the view where it lies, a whole filter reads the names' text
-    // straight through, and past this share the whole filter is the faster (docs/performance.md
-    // has the figures). 0: every view that can be narrowed is.
-    std::size_t DenseShare = 16;
+    // Whether every view that can be narrowed is, however many entries it holds; otherwise a view
+    // dense enough that filtering every entry is faster is filtered anew.
+    bool NarrowsEveryView = false;
 };
 
 // The filtered view of an archive's entries, made for one search text after another as the user

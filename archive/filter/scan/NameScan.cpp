@@ -1,5 +1,7 @@
 #include "NameScan.h"
 
+#include "Tuning.h"
+
 // The scan goes in two passes over a window of the names' text. The first, the prefilter's, sets a
 // candidate bit where the needle may start. The second takes the window's names one by one and
 // asks whether a candidate lies inside each, without a branch on the answer; where the needle has
@@ -8,7 +10,7 @@
 // little ahead of the name it is at, and the names are verified while that text comes. Where most
 // names of a growth had a candidate (a folder or an ending that every name shares), verifying them
 // one by one costs more than a pass that compares every unit of the needle, and the next growth's
-// prefilter takes the whole needle (up to TProbes::Most units): its candidates are matches.
+// prefilter takes the whole needle (up to Tuning::MostWholeProbes units): its candidates are matches.
 
 TNameScan::TNameScan(QStringView foldedNeedle, const TLoweringTable& lowering, TScanPath path)
     : FLength(static_cast<std::size_t>(foldedNeedle.size())),
@@ -47,7 +49,7 @@ inline bool TNameScan::NeedleAtACandidate(const TScanWindow& window, TNameRef na
 // likely to have them too: names of one folder lie together.
 inline bool TNameScan::ComparesWhole(std::size_t candidates, std::size_t grownUnits) const noexcept {
     const std::size_t unitsPerVerification =
-        FPrefilter.WholeNarrowedOnce() ? UnitsPerVerificationNarrowed : UnitsPerVerification;
+        FPrefilter.WholeNarrowedOnce() ? Tuning::UnitsPerVerificationNarrowed : Tuning::UnitsPerVerification;
     return FPrefilter.ComparesWhole() &&
            candidates * unitsPerVerification >= grownUnits * FPrefilter.WholeBeyondProbes();
 }
@@ -71,10 +73,7 @@ void TNameScan::Filter(const TFileDataArray& files, TFilterList& view) const {
 }
 
 void TNameScan::Narrow(const TFileDataArray& files, TFilterList& view) const {
-    // The entries are asked for a little ahead, and their names' text when the entry has come: a
-    // view that holds few entries hides from the processor where either lies.
-    constexpr std::size_t EntryAhead = 48;
-    constexpr std::size_t TextAhead = 24;
+    using Tuning::EntryAhead, Tuning::TextAhead;
     const TNameStore& names = files.Names();
     const PFileData* const entries = view.data();
     const std::size_t count = view.size();

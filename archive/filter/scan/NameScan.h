@@ -41,12 +41,6 @@ private:
     std::size_t Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out) const;
     template <bool ReadsThrough, bool NeedsVerification, class F>
     std::size_t Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out) const;
-    // What verifying a name's candidate one by one costs, in units of text that the vector kernels
-    // compare against one more unit of the needle in the same time, and in units of text narrowed
-    // once, where a unit costs less (see docs/performance.md).
-    static constexpr std::size_t UnitsPerVerification = 384;
-    static constexpr std::size_t UnitsPerVerificationNarrowed = 576;
-
     bool ComparesWhole(std::size_t candidates, std::size_t grownUnits) const noexcept;
     bool HasCandidate(const TScanWindow& window, TNameRef name) const noexcept;
     bool NeedleAtACandidate(const TScanWindow& window, TNameRef name) const noexcept;

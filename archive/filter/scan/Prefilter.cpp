@@ -7,6 +7,13 @@
 
 namespace {
 
+// Whether probes of the offsets given, on bytes from base, are taken narrowed once (see
+// TProbes::NarrowedOnce).
+bool OnceNarrowed(bool asBytes, char16_t base, int count, const std::size_t* offsets) {
+    return asBytes &&
+           (base != 0 || (count >= Tuning::NarrowedOnceFrom && offsets[count - 1] - offsets[0] < UnitsPerChunk));
+}
+
 // The probes at offsets of foldedNeedle, in vector form; inVectors tells whether every class has
 // few enough patterns for the vector kernels. No class is empty: a folded needle's unit is what
 // some unit folds to.
@@ -24,8 +31,8 @@ TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lower
     bool addends = false;
     // The block of the first probe's units, which every class compared on bytes lies in.
     const char16_t base = TUnitClass::Of(lowering.UnitsLoweringTo(foldedNeedle[offsets[0]])).Block();
-    probes.AsBytes = base == 0 || (count >= TProbes::NarrowedFromBaseFrom &&
-                                   offsets[count - 1] - offsets[0] < TProbes::NarrowedReach);
+    probes.AsBytes =
+        base == 0 || (count >= Tuning::NarrowedFromBaseFrom && offsets[count - 1] - offsets[0] < Tuning::NarrowedReach);
     probes.Count = count;
     for (int k = 0; k < count; ++k) {
         probes.Offsets[k] = offsets[k];
@@ -44,6 +51,7 @@ TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lower
         }
     }
     probes.Base = probes.AsBytes ? base : 0;
+    probes.NarrowedOnce = OnceNarrowed(probes.AsBytes, probes.Base, count, offsets);
     probes.Patterns = mostPatterns <= 2 ? std::max(mostPatterns, 1) : TProbes::MostPatterns;
     probes.Form = exact ? TPatternForm::Exact : addends ? TPatternForm::Shifted : TPatternForm::Masked;
     return made;
@@ -78,17 +86,17 @@ void TPrefilter::PrepareWhole(std::u16string_view foldedNeedle, const TLoweringT
     // a dearer form only, which the weighing counts as more probes.
     const bool asCheap = whole.Probes.Patterns <= FProbes.Patterns && whole.Probes.AsBytes == FProbes.AsBytes &&
                          whole.Probes.Form <= FProbes.Form;
-    const bool dearerFormOnBytes = whole.Probes.Patterns == FProbes.Patterns && whole.Probes.NarrowedOnce() &&
-                                   FProbes.NarrowedOnce() && whole.Probes.Form > FProbes.Form;
+    const bool dearerFormOnBytes = whole.Probes.Patterns == FProbes.Patterns && whole.Probes.NarrowedOnce &&
+                                   FProbes.NarrowedOnce && whole.Probes.Form > FProbes.Form;
     if (!whole.InVectors || !(asCheap || dearerFormOnBytes))
         return;
     FWhole = whole.Probes;
     FWholeBeyondProbes = static_cast<std::size_t>(FWhole.Count - FProbes.Count);
     if (dearerFormOnBytes) {
-        // The steps a probe of each form takes on bytes: its comparison and the and, after the mask,
-        // after the addend and the mask.
         const auto steps = [](TPatternForm form) {
-            return form == TPatternForm::Exact ? 2 : form == TPatternForm::Masked ? 3 : 4;
+            return form == TPatternForm::Exact    ? Tuning::ExactSteps
+                   : form == TPatternForm::Masked ? Tuning::MaskedSteps
+                                                  : Tuning::ShiftedSteps;
         };
         const int probeSteps = steps(FProbes.Form);
         const int beyond = FWhole.Count * steps(FWhole.Form) - FProbes.Count * probeSteps;

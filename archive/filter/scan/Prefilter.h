@@ -35,7 +35,7 @@ public:
     // and whether it reads the text narrowed once (see TProbes::NarrowedOnce).
     bool ComparesWhole() const noexcept { return FWhole.Count != 0; }
     std::size_t WholeBeyondProbes() const noexcept { return FWholeBeyondProbes; }
-    bool WholeNarrowedOnce() const noexcept { return FWhole.NarrowedOnce(); }
+    bool WholeNarrowedOnce() const noexcept { return FWhole.NarrowedOnce; }
 
 private:
     void PrepareWhole(std::u16string_view foldedNeedle, const TLoweringTable& lowering);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tuning.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -22,27 +24,21 @@ enum class TPatternForm {
 // The probes of a needle: for each, its offset from a candidate, the needle's unit there, and in
 // vector form its class's patterns (see TUnitClass), the last pattern repeated up to Patterns.
 struct TProbes {
-    // The chosen probes are at most three; a window dense with candidates takes up to this many
-    // units of the needle, so that its candidates are matches.
-    static constexpr int Most = 8;
-    static constexpr int MostPatterns = 4;
+    static constexpr int Most = Tuning::MostWholeProbes;
+    static constexpr int MostPatterns = Tuning::MostPatterns;
     int Count = 0;    // 1 to Most, in increasing order of offset: the last the furthest
     int Patterns = 1; // 1, 2 or MostPatterns
     TPatternForm Form = TPatternForm::Shifted;
     // Every class may be compared on units narrowed to bytes as their offsets from Base, the first
     // unit of a block of 256 (see TUnitClass::ComparesAsBytesIn). Where Base is not 0, the probes are
-    // at least NarrowedFromBaseFrom and lie less than NarrowedReach units after the first.
+    // at least Tuning::NarrowedFromBaseFrom and lie less than Tuning::NarrowedReach units after the
+    // first.
     bool AsBytes = false;
     char16_t Base = 0;
-    static constexpr int NarrowedFromBaseFrom = 3;
-    static constexpr std::size_t NarrowedReach = 64;
-    // The vector kernels narrow the text once for all the probes where they take it from a base,
-    // and from NarrowedOnceFrom probes that lie within a vector of each other where they take it as
-    // it is; narrowing it again for each probe costs less for fewer.
-    static constexpr int NarrowedOnceFrom = 4;
-    bool NarrowedOnce() const noexcept {
-        return AsBytes && (Base != 0 || (Count >= NarrowedOnceFrom && Offsets[Count - 1] - Offsets[0] < UnitsPerChunk));
-    }
+    // Whether the vector kernels narrow the text once for all the probes: where they take it from a
+    // base, and from Tuning::NarrowedOnceFrom probes that lie within a chunk of each other where they
+    // take it as it is.
+    bool NarrowedOnce = false;
     std::size_t Offsets[Most] = {};
     char16_t Lowered[Most] = {};
     char16_t Addends[Most][MostPatterns] = {};

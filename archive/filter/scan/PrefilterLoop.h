@@ -50,9 +50,9 @@ template <class Ops, bool Based, class Classes, int Probes>
 std::size_t PrefilterNarrowedOnce(const TChunks& c, const TProbes& probes, const std::size_t (&after)[Probes],
                                   const Classes (&classes)[Probes], std::size_t chunk) noexcept {
     constexpr std::size_t ChunksAtOnce = Ops::UnitsAtOnce / UnitsPerChunk;
-    constexpr std::size_t BlockVectors = 64;
+    constexpr std::size_t BlockVectors = Tuning::NarrowedBlockVectors;
     // The vectors after a block's that its probes past the first reach into.
-    constexpr std::size_t MostReachVectors = TProbes::NarrowedReach / Ops::UnitsAtOnce + 1;
+    constexpr std::size_t MostReachVectors = Tuning::NarrowedReach / Ops::UnitsAtOnce + 1;
     alignas(64) unsigned char narrowed[(BlockVectors + MostReachVectors) * Ops::UnitsAtOnce];
     const std::size_t reachVectors = after[Probes - 1] / Ops::UnitsAtOnce + 1;
     const typename Ops::V base = Ops::SplatUnit(probes.Base);
@@ -103,7 +103,7 @@ std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
     if constexpr (Bytes) {
         if (probes.Base != 0)
             return PrefilterNarrowedOnce<Ops, true>(c, probes, after, classes, chunk);
-        if (Probes >= TProbes::NarrowedOnceFrom && after[Probes - 1] < Ops::UnitsAtOnce)
+        if (probes.NarrowedOnce)
             chunk = PrefilterNarrowedOnce<Ops, false>(c, probes, after, classes, chunk);
     }
     for (; chunk + ChunksAtOnce <= to && chunk * UnitsPerChunk + Ops::UnitsAtOnce + reach <= readable;

@@ -1,5 +1,6 @@
 #include "ProbeChoice.h"
 
+#include "Tuning.h"
 #include "UnitClass.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ std::vector<TCost> CostsOfUnits(std::u16string_view foldedNeedle, const TLowerin
 
 // How many probes a needle of units that cost what costs says has, and the cost of the dearest.
 std::pair<std::size_t, TCost> ProbesWanted(std::vector<TCost> costs) {
-    std::size_t wanted = std::min<std::size_t>(costs.size(), ChosenProbes);
+    std::size_t wanted = std::min<std::size_t>(costs.size(), Tuning::ChosenProbes);
     // Only the cheapest few are asked for.
     std::partial_sort(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(wanted), costs.end());
     if (wanted == 3 && costs[2] > costs[1])

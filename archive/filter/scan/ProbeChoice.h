@@ -6,9 +6,6 @@
 #include <cstddef>
 #include <string_view>
 
-// The most probes ChooseProbes takes.
-constexpr int ChosenProbes = 3;
-
 // The offsets of a needle's probe units, up to TProbes::Most, in increasing order.
 class TProbeOffsets {
 public:

@@ -3,6 +3,7 @@
 #include "CandidateBits.h"
 #include "Prefilter.h"
 #include "TNameStore.h"
+#include "Tuning.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,14 +15,6 @@
 // without text to read.
 struct TScanWindow {
     static constexpr std::size_t Units = std::size_t{1} << 16; // no name is longer
-    // A window goes on over text between the names it holds up to this long: prefiltering that
-    // much costs about what starting another window does.
-    static constexpr std::uint64_t LongestGap = 64;
-    // A window's bits grow by at most this many units at a time: the text ahead that the processor
-    // has been asked for (ReadAheadUnits) covers the next growth while the names of this one are
-    // verified.
-    static constexpr std::uint64_t GrowthUnits = 2048;
-    static constexpr std::size_t ReadAheadUnits = 2 * GrowthUnits;
 
     std::uint64_t Start = 0;
     std::uint64_t End = 0;
@@ -38,7 +31,7 @@ struct TScanWindow {
 
     // Makes the window hold name: grows on to it when it lies a little after what the window holds,
     // else starts the window at it. A window that goes on grows by twice what it holds each time,
-    // up to GrowthUnits (and its size), so that names close together cost few runs of the
+    // up to Tuning::GrowthUnits (and its size), so that names close together cost few runs of the
     // prefilter, and a name far from the last costs the prefiltering of its own text only. Where
     // whole, the prefilter compares every unit of the needle (see TPrefilter::Run) from name's start
     // to the new end: then the candidates of name and of every name after it that the window holds
@@ -53,7 +46,7 @@ struct TScanWindow {
             Limit = name.Start + std::min<std::uint64_t>(Units, Readable);
             from = name.Start;
         }
-        const std::uint64_t growth = std::min(GrowthUnits, from - Start);
+        const std::uint64_t growth = std::min(Tuning::GrowthUnits, from - Start);
         End = std::min(Limit, std::max(nameEnd, from + growth));
         const auto units = static_cast<std::size_t>(End - Start);
         // A growth of whole-needle bits starts at name, whose start may lie before what it adds.
@@ -68,7 +61,7 @@ struct TScanWindow {
     // lines, since a name is about that long.
     void ReadAhead(TNameRef name) const noexcept {
         constexpr std::size_t LineUnits = 64 / sizeof(char16_t);
-        const std::size_t ahead = static_cast<std::size_t>(name.Start - Start) + ReadAheadUnits;
+        const std::size_t ahead = static_cast<std::size_t>(name.Start - Start) + Tuning::ReadAheadUnits;
         if (ahead + LineUnits < Readable) {
             __builtin_prefetch(Text + ahead);
             __builtin_prefetch(Text + ahead + LineUnits);
@@ -79,6 +72,6 @@ private:
     // Whether growing on to name's end keeps the window whole: in the same store block and no
     // larger than a window may be, over a gap short enough to be prefiltered through.
     bool CanCover(TNameRef name) const noexcept {
-        return name.Start >= Start && name.Start <= End + LongestGap && name.Start + name.Length <= Limit;
+        return name.Start >= Start && name.Start <= End + Tuning::LongestGap && name.Start + name.Length <= Limit;
     }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tuning.h"
+
 #include <array>
 #include <vector>
 
@@ -9,7 +11,7 @@
 // difference is a power of two that carries into other bits (Τ U+03A4 and τ U+03C4) share one whose
 // addend takes the smaller to 0. So a class is compared on many units at once in a few steps.
 struct TUnitClass {
-    static constexpr int Most = 4; // a class of more patterns is compared unit by unit
+    static constexpr int Most = Tuning::MostPatterns;
     std::array<char16_t, Most> Addends{};
     std::array<char16_t, Most> Masks{};
     std::array<char16_t, Most> Values{};

@@ -7,7 +7,7 @@
 TVerifier::TVerifier(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path,
                      bool needsVectors)
     : FNeedle(foldedNeedle), FLower(lowering.Data()) {
-    if (FNeedle.size() > LongestComparedAtCandidates) {
+    if (FNeedle.size() > Tuning::LongestComparedAtCandidates) {
         PrepareBorders(); // NeedleIn's, in place of the vectors
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "ScanPath.h"
 #include "TLoweringTable.h"
+#include "Tuning.h"
 
 #include <cstddef>
 #include <string_view>
@@ -20,10 +21,6 @@
 // a name of one unit repeated could cost the needle's length at every unit of the name.
 class TVerifier {
 public:
-    // Needles longer than this are searched for in a name's text rather than compared at each of
-    // its candidates.
-    static constexpr std::size_t LongestComparedAtCandidates = 64;
-
     // foldedNeedle and lowering must outlive the verifier. None of the vectors' patterns are made
     // when the prefilter's candidates are matches already (needsVectors false), nor for a needle
     // that NeedleIn searches for. Throws std::bad_alloc.
@@ -94,7 +91,7 @@ private:
     // For a long needle, of each of its starts the longest that is also a shorter start's end (the
     // search's table); empty for a short needle.
     std::vector<std::size_t> FBorders;
-    // Where every unit of the needle has a class of at most TUnitClass::Most patterns: rows of
+    // Where every unit of the needle has a class of at most Tuning::MostPatterns patterns: rows of
     // FPadded patterns (the needle padded to whole vectors), a unit's patterns one to a row, as many
     // rows as the unit of most patterns has. Empty otherwise.
     std::size_t FPadded = 0;

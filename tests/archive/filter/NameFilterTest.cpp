@@ -277,7 +277,7 @@ TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
         SCOPED_TRACE(c.Label);
         const TCaseFolding folding(c.Locale);
         const TFileDataArray files = Entries(names);
-        TNameFilter filter(folding, {.DenseShare = 0});
+        TNameFilter filter(folding, {.NarrowsEveryView = true});
         TFilterList view;
         for (const QString& text : c.Typed) {
             SCOPED_TRACE(text.toStdString());

@@ -69,7 +69,7 @@ TFilterList View(const TFileDataArray& files, const QString& text, const TCaseFo
 testing::AssertionResult EveryPathFinds(const TFileDataArray& files, const QStringList& texts,
                                         const TCaseFolding& folding) {
     for (const TScanPath path : ScanPathsOfThisMachine()) {
-        TNameFilter typing(folding, {.Path = path, .DenseShare = 0});
+        TNameFilter typing(folding, {.Path = path, .NarrowsEveryView = true});
         TFilterList typed;
         for (const QString& text : texts) {
             const TFilterList expected = ReferenceView(files, text, folding);

@@ -82,7 +82,7 @@ TEST(SystemLocaleFilter, AgreesWithFoldingEveryWholeName) {
     ASSERT_EQ(files.Count(), static_cast<std::size_t>(names.size()));
 
     // Every view that may be narrowed is, however many entries it holds.
-    TNameFilter filter(folding, {.DenseShare = 0});
+    TNameFilter filter(folding, {.NarrowsEveryView = true});
     TFilterList view;
     std::size_t kept = 0;
     for (int round = 0; round < 150; ++round) {
