@@ -60,21 +60,31 @@ TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lower
 } // namespace
 
 TPrefilter::TPrefilter(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path)
-    : FLower(lowering.Data()), FPath(path) {
+    : FLower(lowering.Data()) {
     const TProbeOffsets chosen = ChooseProbes(foldedNeedle, lowering);
     std::size_t offsets[TProbes::Most];
     for (int k = 0; k < chosen.Count(); ++k)
         offsets[k] = chosen[k];
     const TProbesOf probes = ProbesAt(foldedNeedle, lowering, offsets, chosen.Count());
     FProbes = probes.Probes;
-    FInVectors = probes.InVectors;
+    if (probes.InVectors)
+        FProbesKernels = KernelsFor(FProbes, path);
     FCandidatesAreMatches = static_cast<std::size_t>(chosen.Count()) == foldedNeedle.size();
-    if (path != TScanPath::Portable && FInVectors && !FCandidatesAreMatches)
-        PrepareWhole(foldedNeedle, lowering);
+    if (path != TScanPath::Portable && probes.InVectors && !FCandidatesAreMatches)
+        PrepareWhole(foldedNeedle, lowering, path);
+}
+
+TPrefilter::TKernels TPrefilter::KernelsFor(const TProbes& probes, TScanPath path) noexcept {
+    TKernels kernels{};
+    if (path == TScanPath::Avx2)
+        kernels[0] = Avx2Kernel(probes);
+    if (path != TScanPath::Portable)
+        kernels[1] = Sse2Kernel(probes);
+    return kernels;
 }
 
 // Every unit of the needle as a probe, where the vector kernels can take them all.
-void TPrefilter::PrepareWhole(std::u16string_view foldedNeedle, const TLoweringTable& lowering) {
+void TPrefilter::PrepareWhole(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path) {
     if (foldedNeedle.size() > static_cast<std::size_t>(TProbes::Most))
         return;
     std::size_t offsets[TProbes::Most];
@@ -91,6 +101,7 @@ void TPrefilter::PrepareWhole(std::u16string_view foldedNeedle, const TLoweringT
     if (!whole.InVectors || !(asCheap || dearerFormOnBytes))
         return;
     FWhole = whole.Probes;
+    FWholeKernels = KernelsFor(FWhole, path);
     FWholeBeyondProbes = static_cast<std::size_t>(FWhole.Count - FProbes.Count);
     if (dearerFormOnBytes) {
         const auto steps = [](TPatternForm form) {
@@ -108,15 +119,9 @@ void TPrefilter::Run(const char16_t* text, std::size_t readable, std::size_t fro
                      std::uint16_t* candidates, bool whole) const noexcept {
     const TProbes& probes = whole ? FWhole : FProbes;
     std::size_t chunk = fromChunk;
-    if ((whole || FInVectors) && FPath != TScanPath::Portable) {
-#if defined(__x86_64__) || defined(__i386__)
-        if (FPath == TScanPath::Avx2)
-            chunk = PrefilterAvx2({text, chunk, toChunk, readable, candidates}, probes);
-#endif
-#if defined(__SSE2__)
-        chunk = PrefilterSse2({text, chunk, toChunk, readable, candidates}, probes);
-#endif
-    }
+    for (const TPrefilterKernel kernel : whole ? FWholeKernels : FProbesKernels)
+        if (kernel != nullptr)
+            chunk = kernel({text, chunk, toChunk, readable, candidates}, probes);
     // What the vectors leave: chunks near the end of what may be read, or classes of many patterns.
     PrefilterPortable({text, chunk, toChunk, readable, candidates}, probes, FLower);
 }

@@ -5,6 +5,7 @@
 #include "ScanPath.h"
 #include "TLoweringTable.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -38,13 +39,19 @@ public:
     bool WholeNarrowedOnce() const noexcept { return FWhole.NarrowedOnce; }
 
 private:
-    void PrepareWhole(std::u16string_view foldedNeedle, const TLoweringTable& lowering);
+    void PrepareWhole(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path);
+
+    // The vector kernels a set of probes runs on, chosen once, widest first: each takes the chunks
+    // the one before leaves, and the portable kernel what they all leave. None where the path has
+    // no vectors or the probes' classes too many patterns for them.
+    using TKernels = std::array<TPrefilterKernel, 2>;
+    static TKernels KernelsFor(const TProbes& probes, TScanPath path) noexcept;
 
     TProbes FProbes;
+    TKernels FProbesKernels{};
     TProbes FWhole; // every unit of the needle, or none (Count 0)
+    TKernels FWholeKernels{};
     std::size_t FWholeBeyondProbes = 0;
     const char16_t* FLower; // the lowering table
-    TScanPath FPath;
-    bool FInVectors = false; // every probe's class has few enough patterns for the vector kernels
     bool FCandidatesAreMatches = false;
 };

@@ -54,8 +54,14 @@ struct TAvx2 {
 
 } // namespace
 
-std::size_t PrefilterAvx2(const TChunks& c, const TProbes& probes) noexcept {
-    return PrefilterIn<TAvx2>(c, probes);
+TPrefilterKernel Avx2Kernel(const TProbes& probes) noexcept {
+    return KernelFor<TAvx2>(probes);
+}
+
+#else
+
+TPrefilterKernel Avx2Kernel(const TProbes&) noexcept {
+    return nullptr;
 }
 
 #endif

@@ -62,8 +62,9 @@ struct TChunks {
 //
 // PrefilterPortable takes every chunk, through the lowering table. The vector kernels stop where a
 // whole vector's last probe cannot be read, and take only probes whose classes have at most
-// MostPatterns patterns; PrefilterSse2 is built where the compiler targets SSE2, PrefilterAvx2 on
-// x86, and needs a processor with AVX2.
+// MostPatterns patterns; each is chosen once for its probes, by Sse2Kernel where the compiler
+// targets SSE2, and by Avx2Kernel on x86, for a processor with AVX2 (null where not built).
+using TPrefilterKernel = std::size_t (*)(const TChunks& c, const TProbes& probes) noexcept;
 std::size_t PrefilterPortable(const TChunks& c, const TProbes& probes, const char16_t* lowerTable) noexcept;
-std::size_t PrefilterSse2(const TChunks& c, const TProbes& probes) noexcept;
-std::size_t PrefilterAvx2(const TChunks& c, const TProbes& probes) noexcept;
+TPrefilterKernel Sse2Kernel(const TProbes& probes) noexcept;
+TPrefilterKernel Avx2Kernel(const TProbes& probes) noexcept;

@@ -128,43 +128,43 @@ std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
     return chunk;
 }
 
+// The loop for probes, chosen by their count, form, lane width and patterns.
 template <class Ops, int Patterns, bool Bytes, TPatternForm Form>
-std::size_t PrefilterByProbes(const TChunks& c, const TProbes& probes) noexcept {
+TPrefilterKernel KernelByProbes(const TProbes& probes) noexcept {
     static_assert(TProbes::Most == 8);
     switch (probes.Count) {
-    case 1: return PrefilterWith<Ops, Patterns, Bytes, Form, 1>(c, probes);
-    case 2: return PrefilterWith<Ops, Patterns, Bytes, Form, 2>(c, probes);
-    case 3: return PrefilterWith<Ops, Patterns, Bytes, Form, 3>(c, probes);
-    case 4: return PrefilterWith<Ops, Patterns, Bytes, Form, 4>(c, probes);
-    case 5: return PrefilterWith<Ops, Patterns, Bytes, Form, 5>(c, probes);
-    case 6: return PrefilterWith<Ops, Patterns, Bytes, Form, 6>(c, probes);
-    case 7: return PrefilterWith<Ops, Patterns, Bytes, Form, 7>(c, probes);
-    default: return PrefilterWith<Ops, Patterns, Bytes, Form, 8>(c, probes);
+    case 1: return PrefilterWith<Ops, Patterns, Bytes, Form, 1>;
+    case 2: return PrefilterWith<Ops, Patterns, Bytes, Form, 2>;
+    case 3: return PrefilterWith<Ops, Patterns, Bytes, Form, 3>;
+    case 4: return PrefilterWith<Ops, Patterns, Bytes, Form, 4>;
+    case 5: return PrefilterWith<Ops, Patterns, Bytes, Form, 5>;
+    case 6: return PrefilterWith<Ops, Patterns, Bytes, Form, 6>;
+    case 7: return PrefilterWith<Ops, Patterns, Bytes, Form, 7>;
+    default: return PrefilterWith<Ops, Patterns, Bytes, Form, 8>;
     }
 }
 
 template <class Ops, int Patterns, bool Bytes>
-std::size_t PrefilterByForm(const TChunks& c, const TProbes& probes) noexcept {
+TPrefilterKernel KernelByForm(const TProbes& probes) noexcept {
     if (probes.Form == TPatternForm::Exact)
-        return PrefilterByProbes<Ops, Patterns, Bytes, TPatternForm::Exact>(c, probes);
+        return KernelByProbes<Ops, Patterns, Bytes, TPatternForm::Exact>(probes);
     if (probes.Form == TPatternForm::Shifted)
-        return PrefilterByProbes<Ops, Patterns, Bytes, TPatternForm::Shifted>(c, probes);
-    return PrefilterByProbes<Ops, Patterns, Bytes, TPatternForm::Masked>(c, probes);
+        return KernelByProbes<Ops, Patterns, Bytes, TPatternForm::Shifted>(probes);
+    return KernelByProbes<Ops, Patterns, Bytes, TPatternForm::Masked>(probes);
 }
 
 template <class Ops, int Patterns>
-std::size_t PrefilterByLaneWidth(const TChunks& c, const TProbes& probes) noexcept {
-    return probes.AsBytes ? PrefilterByForm<Ops, Patterns, true>(c, probes)
-                          : PrefilterByForm<Ops, Patterns, false>(c, probes);
+TPrefilterKernel KernelByLaneWidth(const TProbes& probes) noexcept {
+    return probes.AsBytes ? KernelByForm<Ops, Patterns, true>(probes) : KernelByForm<Ops, Patterns, false>(probes);
 }
 
 template <class Ops>
-std::size_t PrefilterIn(const TChunks& c, const TProbes& probes) noexcept {
+TPrefilterKernel KernelFor(const TProbes& probes) noexcept {
     if (probes.Patterns <= 1)
-        return PrefilterByLaneWidth<Ops, 1>(c, probes);
+        return KernelByLaneWidth<Ops, 1>(probes);
     if (probes.Patterns <= 2)
-        return PrefilterByLaneWidth<Ops, 2>(c, probes);
-    return PrefilterByLaneWidth<Ops, TProbes::MostPatterns>(c, probes);
+        return KernelByLaneWidth<Ops, 2>(probes);
+    return KernelByLaneWidth<Ops, TProbes::MostPatterns>(probes);
 }
 
 } // namespace

@@ -45,8 +45,14 @@ struct TSse2 {
 
 } // namespace
 
-std::size_t PrefilterSse2(const TChunks& c, const TProbes& probes) noexcept {
-    return PrefilterIn<TSse2>(c, probes);
+TPrefilterKernel Sse2Kernel(const TProbes& probes) noexcept {
+    return KernelFor<TSse2>(probes);
+}
+
+#else
+
+TPrefilterKernel Sse2Kernel(const TProbes&) noexcept {
+    return nullptr;
 }
 
 #endif
