@@ -89,7 +89,7 @@ void Extract(benchmark::State& state, bool compressed) {
 BENCHMARK_CAPTURE(Extract, Compressed, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Extract, Stored, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same extraction through Save As's road, its progress told and events let through between
+// The same extraction through Save As's way, its progress told and events let through between
 // buffers (the dialog never shown), against the extraction without progress: both in each
 // iteration, in turns, so that a slow stretch of the machine falls on both alike.
 // The destination is in memory where the system has a folder there, so that the disk's writing

@@ -1,5 +1,5 @@
 // Names and search texts in any locale the program may start under: the filter, on every scan path
-// this processor has and by either road (narrowing what it can, or filtering every entry), must
+// this processor has and either way (narrowing what it can, or filtering every entry), must
 // give exactly the reference's view. A difference stops the run as a crash.
 //
 // The input is text: its first byte chooses the locale, and the lines after it are the archive's

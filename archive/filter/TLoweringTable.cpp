@@ -10,7 +10,7 @@ namespace {
 
 // Units are lowered by the locale this many at a time: one call for a chunk's text instead of one
 // for each unit.
-constexpr std::size_t ChunkUnits = 256;
+constexpr std::size_t BatchUnits = 256;
 constexpr char16_t Space = u' '; // lowers to itself and parts each unit from the next
 
 bool IsSurrogate(std::size_t unit) {
@@ -50,8 +50,8 @@ TLoweringTable::TLoweringTable(const QLocale& locale) : FLower(std::make_unique<
     // one unit; then the locale's lowering of each unit alone, where it is one unit.
     for (std::size_t unit = 0; unit < lower.size(); ++unit)
         lower[unit] = IsSurrogate(unit) ? static_cast<char16_t>(unit) : SimpleLowerCase(static_cast<char16_t>(unit));
-    std::vector<char16_t> chunk(ChunkUnits);
-    for (std::size_t first = 0; first < lower.size(); first += ChunkUnits)
+    std::vector<char16_t> chunk(BatchUnits);
+    for (std::size_t first = 0; first < lower.size(); first += BatchUnits)
         if (!IsSurrogate(first)) {
             std::iota(chunk.begin(), chunk.end(), static_cast<char16_t>(first));
             LowerAlone(locale, chunk);

@@ -5,7 +5,8 @@
 
 #include <numeric>
 
-TNameFilter::TNameFilter(TCaseFolding folding, TFilterRoads roads) : FFolding(std::move(folding)), FRoads(roads) {}
+TNameFilter::TNameFilter(TCaseFolding folding, TFilterOptions options)
+    : FFolding(std::move(folding)), FOptions(options) {}
 
 void TNameFilter::Apply(const TFileDataArray& files, const QString& searchText, TFilterList& view) {
     try {
@@ -14,7 +15,7 @@ void TNameFilter::Apply(const TFileDataArray& files, const QString& searchText, 
         if (narrowing)
             Narrow(files, foldedNeedle, view);
         else
-            FilterWhole(files, foldedNeedle, view);
+            FilterEveryEntry(files, foldedNeedle, view);
     } catch (...) {
         FViewText.reset(); // no view stands
         TFilterList().swap(view);
@@ -26,11 +27,11 @@ void TNameFilter::Apply(const TFileDataArray& files, const QString& searchText, 
 // Whether the view made for the last text may be narrowed to searchText: when the folded
 // searchText contains the folded last text, every name that contains the one contains the other.
 // Not from an empty text, whose view is every entry, nor from a view
-// dense enough that a whole filter is faster.
+// dense enough that a filter of every entry is faster.
 bool TNameFilter::CanNarrow(const QString& searchText, const TFilterList& view, std::size_t entryCount) const {
     if (!FViewText)
         return false;
-    if (!FRoads.NarrowsEveryView && view.size() >= entryCount / Tuning::DenseShare)
+    if (!FOptions.NarrowsEveryView && view.size() >= entryCount / Tuning::DenseShare)
         return false;
     const QString foldedView = FFolding.Lower(*FViewText);
     return !foldedView.isEmpty() && FFolding.Lower(searchText).contains(foldedView, Qt::CaseSensitive);
@@ -39,14 +40,14 @@ bool TNameFilter::CanNarrow(const QString& searchText, const TFilterList& view, 
 // Keeps, of view, the entries whose name contains foldedNeedle, in place.
 void TNameFilter::Narrow(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const {
     if (!foldedNeedle.isEmpty())
-        TNameScan(foldedNeedle, FFolding.Table(), FRoads.Path).Narrow(files, view);
+        TNameScan(foldedNeedle, FFolding.Table(), FOptions.Path).Narrow(files, view);
 }
 
 // Makes view, in its own memory where that is large enough, the entries whose name contains
 // foldedNeedle, from every entry.
-void TNameFilter::FilterWhole(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const {
+void TNameFilter::FilterEveryEntry(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const {
     if (!foldedNeedle.isEmpty()) {
-        TNameScan(foldedNeedle, FFolding.Table(), FRoads.Path).Filter(files, view);
+        TNameScan(foldedNeedle, FFolding.Table(), FOptions.Path).Filter(files, view);
         return;
     }
     view.resize(files.Count());

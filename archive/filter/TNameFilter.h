@@ -10,8 +10,8 @@
 #include <optional>
 
 // How a name filter finds its views; every choice gives the same views. Tests choose them to take
-// each road on small fixtures.
-struct TFilterRoads {
+// each way on small fixtures.
+struct TFilterOptions {
     TScanPath Path = FastestScanPath();
     // Whether every view that can be narrowed is, however many entries it holds; otherwise a view
     // dense enough that filtering every entry is faster is filtered anew.
@@ -29,7 +29,7 @@ struct TFilterRoads {
 // only the view.
 class TNameFilter {
 public:
-    explicit TNameFilter(TCaseFolding folding, TFilterRoads roads = {});
+    explicit TNameFilter(TCaseFolding folding, TFilterOptions options = {});
 
     const TCaseFolding& Folding() const noexcept { return FFolding; }
 
@@ -45,9 +45,9 @@ public:
 private:
     bool CanNarrow(const QString& searchText, const TFilterList& view, std::size_t entryCount) const;
     void Narrow(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const;
-    void FilterWhole(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const;
+    void FilterEveryEntry(const TFileDataArray& files, const QString& foldedNeedle, TFilterList& view) const;
 
     TCaseFolding FFolding;
-    TFilterRoads FRoads;
+    TFilterOptions FOptions;
     std::optional<QString> FViewText; // what the last view was made for, while it stands
 };

@@ -49,7 +49,7 @@ inline bool TNameScan::NeedleAtACandidate(const TScanWindow& window, TNameRef na
 // likely to have them too: names of one folder lie together.
 inline bool TNameScan::ComparesWhole(std::size_t candidates, std::size_t grownUnits) const noexcept {
     const std::size_t unitsPerVerification =
-        FPrefilter.WholeNarrowedOnce() ? Tuning::UnitsPerVerificationNarrowed : Tuning::UnitsPerVerification;
+        FPrefilter.WholeBytesOnce() ? Tuning::UnitsPerVerificationBytesOnce : Tuning::UnitsPerVerification;
     return FPrefilter.ComparesWhole() &&
            candidates * unitsPerVerification >= grownUnits * FPrefilter.WholeBeyondProbes();
 }

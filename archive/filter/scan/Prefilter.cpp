@@ -7,11 +7,11 @@
 
 namespace {
 
-// Whether probes of the offsets given, on bytes from base, are taken narrowed once (see
-// TProbes::NarrowedOnce).
-bool OnceNarrowed(bool asBytes, char16_t base, int count, const std::size_t* offsets) {
+// Whether probes of the offsets given, on bytes from base, are taken as bytes once (see
+// TProbes::BytesOnce).
+bool TakenAsBytesOnce(bool asBytes, char16_t base, int count, const std::size_t* offsets) {
     return asBytes &&
-           (base != 0 || (count >= Tuning::NarrowedOnceFrom && offsets[count - 1] - offsets[0] < UnitsPerChunk));
+           (base != 0 || (count >= Tuning::BytesOnceFrom && offsets[count - 1] - offsets[0] < UnitsPerChunk));
 }
 
 // The probes at offsets of foldedNeedle, in vector form; inVectors tells whether every class has
@@ -29,10 +29,10 @@ TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lower
     int mostPatterns = 0;
     bool exact = true;
     bool addends = false;
-    // The block of the first probe's units, which every class compared on bytes lies in.
-    const char16_t base = TUnitClass::Of(lowering.UnitsLoweringTo(foldedNeedle[offsets[0]])).Block();
-    probes.AsBytes =
-        base == 0 || (count >= Tuning::NarrowedFromBaseFrom && offsets[count - 1] - offsets[0] < Tuning::NarrowedReach);
+    // The page of the first probe's units, which every class compared on bytes lies in.
+    const char16_t base = TUnitClass::Of(lowering.UnitsLoweringTo(foldedNeedle[offsets[0]])).Page();
+    probes.AsBytes = base == 0 || (count >= Tuning::BytesFromBaseFrom &&
+                                   offsets[count - 1] - offsets[0] < Tuning::BytesFromBaseReach);
     probes.Count = count;
     for (int k = 0; k < count; ++k) {
         probes.Offsets[k] = offsets[k];
@@ -51,7 +51,7 @@ TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lower
         }
     }
     probes.Base = probes.AsBytes ? base : 0;
-    probes.NarrowedOnce = OnceNarrowed(probes.AsBytes, probes.Base, count, offsets);
+    probes.BytesOnce = TakenAsBytesOnce(probes.AsBytes, probes.Base, count, offsets);
     probes.Patterns = mostPatterns <= 2 ? std::max(mostPatterns, 1) : TProbes::MostPatterns;
     probes.Form = exact ? TPatternForm::Exact : addends ? TPatternForm::Shifted : TPatternForm::Masked;
     return made;
@@ -92,12 +92,12 @@ void TPrefilter::PrepareWhole(std::u16string_view foldedNeedle, const TLoweringT
         offsets[offset] = offset;
     const TProbesOf whole = ProbesAt(foldedNeedle, lowering, offsets, static_cast<int>(foldedNeedle.size()));
     // Only where the other units cost no more to compare than the probes do, as the weighing of the
-    // two ways (TNameScan::ComparesWhole) takes them to; or, on text narrowed once, where they need
+    // two ways (TNameScan::ComparesWhole) takes them to; or, on text taken as bytes once, where they need
     // a dearer form only, which the weighing counts as more probes.
     const bool asCheap = whole.Probes.Patterns <= FProbes.Patterns && whole.Probes.AsBytes == FProbes.AsBytes &&
                          whole.Probes.Form <= FProbes.Form;
-    const bool dearerFormOnBytes = whole.Probes.Patterns == FProbes.Patterns && whole.Probes.NarrowedOnce &&
-                                   FProbes.NarrowedOnce && whole.Probes.Form > FProbes.Form;
+    const bool dearerFormOnBytes = whole.Probes.Patterns == FProbes.Patterns && whole.Probes.BytesOnce &&
+                                   FProbes.BytesOnce && whole.Probes.Form > FProbes.Form;
     if (!whole.InVectors || !(asCheap || dearerFormOnBytes))
         return;
     FWhole = whole.Probes;

@@ -33,10 +33,10 @@ public:
 
     // Whether Run can compare every unit of the needle on the vector kernels where its chosen
     // probes are not all of them; what that costs beyond the probes, counted in probes of theirs;
-    // and whether it reads the text narrowed once (see TProbes::NarrowedOnce).
+    // and whether it reads the text taken as bytes once (see TProbes::BytesOnce).
     bool ComparesWhole() const noexcept { return FWhole.Count != 0; }
     std::size_t WholeBeyondProbes() const noexcept { return FWholeBeyondProbes; }
-    bool WholeNarrowedOnce() const noexcept { return FWhole.NarrowedOnce; }
+    bool WholeBytesOnce() const noexcept { return FWhole.BytesOnce; }
 
 private:
     void PrepareWhole(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path);

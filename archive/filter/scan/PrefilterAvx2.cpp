@@ -27,10 +27,10 @@ struct TAvx2 {
     static V And(V a, V b) noexcept { return _mm256_and_si256(a, b); }
     static V EqualBytes(V a, V b) noexcept { return _mm256_cmpeq_epi8(a, b); }
     static V EqualUnits(V a, V b) noexcept { return _mm256_cmpeq_epi16(a, b); }
-    static V Narrowed(const char16_t* at) noexcept { return _mm256_packus_epi16(Load(at), Load(at + Lanes)); }
-    // Narrowed with its quarters put back in order, for text that is kept narrowed.
-    static V NarrowedInOrder(const char16_t* at) noexcept { return _mm256_permute4x64_epi64(Narrowed(at), 0xD8); }
-    static V NarrowedInOrderFrom(const char16_t* at, V base) noexcept {
+    static V ToBytes(const char16_t* at) noexcept { return _mm256_packus_epi16(Load(at), Load(at + Lanes)); }
+    // Taken as bytes with its quarters put back in order, for text that is kept as bytes.
+    static V ToBytesInOrder(const char16_t* at) noexcept { return _mm256_permute4x64_epi64(ToBytes(at), 0xD8); }
+    static V ToBytesInOrderFrom(const char16_t* at, V base) noexcept {
         const V low = _mm256_subs_epu16(Load(at), base);
         const V high = _mm256_subs_epu16(Load(at + Lanes), base);
         return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
@@ -41,11 +41,11 @@ struct TAvx2 {
     static void StoreBytes(unsigned char* at, V bytes) noexcept {
         _mm256_store_si256(reinterpret_cast<__m256i*>(at), bytes);
     }
-    static V Narrow(V low, V high) noexcept { return _mm256_packs_epi16(low, high); }
+    static V PackAnswers(V low, V high) noexcept { return _mm256_packs_epi16(low, high); }
     static void StoreCandidates(std::uint16_t* chunks, V hits) noexcept {
         StoreCandidatesInOrder(chunks, _mm256_permute4x64_epi64(hits, 0xD8));
     }
-    // For answers on text narrowed in order.
+    // For answers on text taken as bytes in order.
     static void StoreCandidatesInOrder(std::uint16_t* chunks, V hits) noexcept {
         const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
         std::memcpy(chunks, &bits, sizeof bits); // little-endian: the first chunk in the low half

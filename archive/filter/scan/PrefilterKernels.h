@@ -29,16 +29,16 @@ struct TProbes {
     int Count = 0;    // 1 to Most, in increasing order of offset: the last the furthest
     int Patterns = 1; // 1, 2 or MostPatterns
     TPatternForm Form = TPatternForm::Shifted;
-    // Every class may be compared on units narrowed to bytes as their offsets from Base, the first
-    // unit of a block of 256 (see TUnitClass::ComparesAsBytesIn). Where Base is not 0, the probes are
-    // at least Tuning::NarrowedFromBaseFrom and lie less than Tuning::NarrowedReach units after the
+    // Every class may be compared on units taken as bytes as their offsets from Base, the first
+    // unit of a page of 256 units (see TUnitClass::ComparesAsBytesIn). Where Base is not 0, the probes are
+    // at least Tuning::BytesFromBaseFrom and lie less than Tuning::BytesFromBaseReach units after the
     // first.
     bool AsBytes = false;
     char16_t Base = 0;
-    // Whether the vector kernels narrow the text once for all the probes: where they take it from a
-    // base, and from Tuning::NarrowedOnceFrom probes that lie within a chunk of each other where they
+    // Whether the vector kernels take the text as bytes once for all the probes: where they take it from a
+    // base, and from Tuning::BytesOnceFrom probes that lie within a chunk of each other where they
     // take it as it is.
-    bool NarrowedOnce = false;
+    bool BytesOnce = false;
     std::size_t Offsets[Most] = {};
     char16_t Lowered[Most] = {};
     char16_t Addends[Most][MostPatterns] = {};

@@ -11,7 +11,7 @@
 namespace {
 
 // One probe's patterns in vectors, tested in the form given: on units of sixteen bits, or on units
-// narrowed to bytes, on the patterns' low bytes.
+// taken as bytes, on the patterns' low bytes.
 template <class Ops, int Patterns, bool Bytes, TPatternForm Form>
 struct TClassVectors {
     typename Ops::V Addends[Patterns];
@@ -44,16 +44,16 @@ struct TClassVectors {
     }
 };
 
-// PrefilterWith's loop on text narrowed once, a block of vectors at a time, from base where Based:
-// returns the chunk it stopped at, where a block would read past what may be read.
+// PrefilterWith's loop on text taken as bytes once, a batch of vectors at a time, from base where Based:
+// returns the chunk it stopped at, where a batch would read past what may be read.
 template <class Ops, bool Based, class Classes, int Probes>
-std::size_t PrefilterNarrowedOnce(const TChunks& c, const TProbes& probes, const std::size_t (&after)[Probes],
-                                  const Classes (&classes)[Probes], std::size_t chunk) noexcept {
+std::size_t PrefilterBytesOnce(const TChunks& c, const TProbes& probes, const std::size_t (&after)[Probes],
+                               const Classes (&classes)[Probes], std::size_t chunk) noexcept {
     constexpr std::size_t ChunksAtOnce = Ops::UnitsAtOnce / UnitsPerChunk;
-    constexpr std::size_t BlockVectors = Tuning::NarrowedBlockVectors;
-    // The vectors after a block's that its probes past the first reach into.
-    constexpr std::size_t MostReachVectors = Tuning::NarrowedReach / Ops::UnitsAtOnce + 1;
-    alignas(64) unsigned char narrowed[(BlockVectors + MostReachVectors) * Ops::UnitsAtOnce];
+    constexpr std::size_t BatchVectors = Tuning::BytesOnceBatchVectors;
+    // The vectors after a batch's that its probes past the first reach into.
+    constexpr std::size_t MostReachVectors = Tuning::BytesFromBaseReach / Ops::UnitsAtOnce + 1;
+    alignas(64) unsigned char textBytes[(BatchVectors + MostReachVectors) * Ops::UnitsAtOnce];
     const std::size_t reachVectors = after[Probes - 1] / Ops::UnitsAtOnce + 1;
     const typename Ops::V base = Ops::SplatUnit(probes.Base);
     const char16_t* const text = c.Text + probes.Offsets[0];
@@ -63,17 +63,17 @@ std::size_t PrefilterNarrowedOnce(const TChunks& c, const TProbes& probes, const
     for (;;) {
         const std::size_t at = chunk * UnitsPerChunk;
         const std::size_t readableVectors = at < readable ? (readable - at) / Ops::UnitsAtOnce : 0;
-        const std::size_t vectors = std::min({BlockVectors, (to - std::min(to, chunk)) / ChunksAtOnce,
+        const std::size_t vectors = std::min({BatchVectors, (to - std::min(to, chunk)) / ChunksAtOnce,
                                               readableVectors - std::min(readableVectors, reachVectors)});
         if (vectors == 0)
             return chunk;
         for (std::size_t v = 0; v < vectors + reachVectors; ++v) {
             const char16_t* const units = text + at + v * Ops::UnitsAtOnce;
-            Ops::StoreBytes(narrowed + v * Ops::UnitsAtOnce,
-                            Based ? Ops::NarrowedInOrderFrom(units, base) : Ops::NarrowedInOrder(units));
+            Ops::StoreBytes(textBytes + v * Ops::UnitsAtOnce,
+                            Based ? Ops::ToBytesInOrderFrom(units, base) : Ops::ToBytesInOrder(units));
         }
         for (std::size_t v = 0; v < vectors; ++v) {
-            const unsigned char* const bytes = narrowed + v * Ops::UnitsAtOnce;
+            const unsigned char* const bytes = textBytes + v * Ops::UnitsAtOnce;
             typename Ops::V hits = classes[0].Holds(Ops::LoadBytes(bytes));
             for (int k = 1; k < Probes; ++k)
                 hits = Ops::And(hits, classes[k].Holds(Ops::LoadBytes(bytes + after[k])));
@@ -102,18 +102,18 @@ std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
     std::size_t chunk = c.From;
     if constexpr (Bytes) {
         if (probes.Base != 0)
-            return PrefilterNarrowedOnce<Ops, true>(c, probes, after, classes, chunk);
-        if (probes.NarrowedOnce)
-            chunk = PrefilterNarrowedOnce<Ops, false>(c, probes, after, classes, chunk);
+            return PrefilterBytesOnce<Ops, true>(c, probes, after, classes, chunk);
+        if (probes.BytesOnce)
+            chunk = PrefilterBytesOnce<Ops, false>(c, probes, after, classes, chunk);
     }
     for (; chunk + ChunksAtOnce <= to && chunk * UnitsPerChunk + Ops::UnitsAtOnce + reach <= readable;
          chunk += ChunksAtOnce) {
         const char16_t* const at = text + chunk * UnitsPerChunk;
         typename Ops::V hits;
         if constexpr (Bytes) {
-            hits = classes[0].Holds(Ops::Narrowed(at));
+            hits = classes[0].Holds(Ops::ToBytes(at));
             for (int k = 1; k < Probes; ++k)
-                hits = Ops::And(hits, classes[k].Holds(Ops::Narrowed(at + after[k])));
+                hits = Ops::And(hits, classes[k].Holds(Ops::ToBytes(at + after[k])));
         } else {
             typename Ops::V low = classes[0].Holds(Ops::Load(at));
             typename Ops::V high = classes[0].Holds(Ops::Load(at + Ops::Lanes));
@@ -121,7 +121,7 @@ std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
                 low = Ops::And(low, classes[k].Holds(Ops::Load(at + after[k])));
                 high = Ops::And(high, classes[k].Holds(Ops::Load(at + after[k] + Ops::Lanes)));
             }
-            hits = Ops::Narrow(low, high);
+            hits = Ops::PackAnswers(low, high);
         }
         Ops::StoreCandidates(candidates + chunk, hits);
     }

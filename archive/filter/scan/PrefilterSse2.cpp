@@ -22,11 +22,11 @@ struct TSse2 {
     static V And(V a, V b) noexcept { return _mm_and_si128(a, b); }
     static V EqualBytes(V a, V b) noexcept { return _mm_cmpeq_epi8(a, b); }
     static V EqualUnits(V a, V b) noexcept { return _mm_cmpeq_epi16(a, b); }
-    // Sixteen units narrowed to bytes with unsigned saturation (see TUnitClass::ComparesAsBytesIn), as
+    // Sixteen units turned into bytes with unsigned saturation (see TUnitClass::ComparesAsBytesIn), as
     // they are or as their offsets from base.
-    static V Narrowed(const char16_t* at) noexcept { return _mm_packus_epi16(Load(at), Load(at + Lanes)); }
-    static V NarrowedInOrder(const char16_t* at) noexcept { return Narrowed(at); }
-    static V NarrowedInOrderFrom(const char16_t* at, V base) noexcept {
+    static V ToBytes(const char16_t* at) noexcept { return _mm_packus_epi16(Load(at), Load(at + Lanes)); }
+    static V ToBytesInOrder(const char16_t* at) noexcept { return ToBytes(at); }
+    static V ToBytesInOrderFrom(const char16_t* at, V base) noexcept {
         return _mm_packus_epi16(_mm_subs_epu16(Load(at), base), _mm_subs_epu16(Load(at + Lanes), base));
     }
     static V LoadBytes(const unsigned char* at) noexcept {
@@ -35,8 +35,8 @@ struct TSse2 {
     static void StoreBytes(unsigned char* at, V bytes) noexcept {
         _mm_store_si128(reinterpret_cast<__m128i*>(at), bytes);
     }
-    // The answers for sixteen units, all ones or none each, narrowed to bytes.
-    static V Narrow(V low, V high) noexcept { return _mm_packs_epi16(low, high); }
+    // The answers for sixteen units, all ones or none each, taken as bytes.
+    static V PackAnswers(V low, V high) noexcept { return _mm_packs_epi16(low, high); }
     static void StoreCandidates(std::uint16_t* chunk, V hits) noexcept {
         *chunk = static_cast<std::uint16_t>(_mm_movemask_epi8(hits));
     }

@@ -39,17 +39,17 @@ TProbeOffsets TProbeOffsets::InOrder(std::size_t length) const noexcept {
 namespace {
 
 // What comparing a class costs the prefilter's kernels, which compare every probe the way the
-// dearest one needs: more patterns, then units that cannot be narrowed to bytes, then addends, then
+// dearest one needs: more patterns, then units that cannot be taken as bytes, then addends, then
 // masks.
 auto CostOf(const TUnitClass& unitClass) {
-    return std::tuple(unitClass.Count, !unitClass.ComparesAsBytesIn(unitClass.Block()), unitClass.HasAddends(),
+    return std::tuple(unitClass.Count, !unitClass.ComparesAsBytesIn(unitClass.Page()), unitClass.HasAddends(),
                       !unitClass.IsExact());
 }
 
 using TCost = decltype(CostOf(TUnitClass{}));
 
 // Each unit's cost is worked out once, however often the needle repeats it: working it out takes
-// the unit's class through every offset of its block, and a long text pasted into the search box
+// the unit's class through every offset of its page, and a long text pasted into the search box
 // repeats few units many times.
 std::vector<TCost> CostsOfUnits(std::u16string_view foldedNeedle, const TLoweringTable& lowering) {
     std::unordered_map<char16_t, TCost> known;

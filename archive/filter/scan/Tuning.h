@@ -8,8 +8,8 @@
 namespace Tuning {
 
 // A view that holds at least this share of the entries (one in DenseShare) is filtered anew rather
-// than narrowed: a narrowing asks for each name of the view where it lies, a whole filter reads the
-// names' text straight through, and past this share the whole filter is the faster.
+// than narrowed: a narrowing asks for each name of the view where it lies, a filter of every entry reads the
+// names' text straight through, and past this share the filter of every entry is the faster.
 constexpr std::size_t DenseShare = 16;
 
 // Probes the prefilter chooses: a third still removes false candidates from names of repetitive
@@ -24,18 +24,18 @@ constexpr int MostWholeProbes = 8;
 // every unit of the text, and no letter of the foldings has more.
 constexpr int MostPatterns = 4;
 
-// Text is taken narrowed to bytes from a base other than 0 only for at least this many probes
-// lying within NarrowedReach units: narrowing costs what two probes' comparisons do.
-constexpr int NarrowedFromBaseFrom = 3;
-constexpr std::size_t NarrowedReach = 64;
+// Text is taken taken as bytes from a base other than 0 only for at least this many probes
+// lying within BytesFromBaseReach units: taking it so costs what two probes' comparisons do.
+constexpr int BytesFromBaseFrom = 3;
+constexpr std::size_t BytesFromBaseReach = 64;
 
-// Text taken as it is is narrowed once for all the probes from this many probes on that lie within
-// a vector of each other; for fewer, narrowing it again for each probe costs less.
-constexpr int NarrowedOnceFrom = 4;
+// Text taken as it is is taken as bytes once for all the probes from this many probes on that lie within
+// a vector of each other; for fewer, taking it again for each probe costs less.
+constexpr int BytesOnceFrom = 4;
 
-// Text narrowed once is narrowed this many vectors at a time: they stay in the nearest cache while
+// Text taken as bytes once is taken this many vectors at a time: they stay in the nearest cache while
 // the probes are compared.
-constexpr std::size_t NarrowedBlockVectors = 64;
+constexpr std::size_t BytesOnceBatchVectors = 64;
 
 // What a probe of each form costs on bytes, in steps: its comparison and the and, then the mask,
 // then the addend. The whole needle is weighed against the chosen probes in these steps.
@@ -44,10 +44,10 @@ constexpr int MaskedSteps = 3;
 constexpr int ShiftedSteps = 4;
 
 // What verifying a name's candidate one by one costs, in units of text that the vector kernels
-// compare against one more unit of the needle in the same time, and in units of text narrowed once,
+// compare against one more unit of the needle in the same time, and in units of text taken as bytes once,
 // where a unit costs less: past it, a window's next growth compares the whole needle.
 constexpr std::size_t UnitsPerVerification = 384;
-constexpr std::size_t UnitsPerVerificationNarrowed = 576;
+constexpr std::size_t UnitsPerVerificationBytesOnce = 576;
 
 // A window goes on over text between the names it holds up to this long: prefiltering that much
 // costs about what starting another window does.

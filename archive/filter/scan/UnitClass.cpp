@@ -98,15 +98,15 @@ bool InClassAsByte(const TUnitClass& unitClass, unsigned char byte) noexcept {
 
 } // namespace
 
-char16_t TUnitClass::Block() const noexcept {
+char16_t TUnitClass::Page() const noexcept {
     // A pattern's value less its addend is one of its units.
     return static_cast<char16_t>((Values[0] - Addends[0]) & 0xFF00);
 }
 
-// The kernels narrow a unit u to a byte as u - base with unsigned saturation, to sixteen bits and
-// then, signed, to eight: a unit of the block stays its offset in it, one below the block becomes
-// 0, one above it 0xFF, and one from base + 0x8000 on (negative to the narrowing) 0 again. So the
-// class is told apart from every other unit on bytes when all its units lie in the block but its
+// The kernels turn a unit u into a byte as u - base with unsigned saturation, to sixteen bits and
+// then, signed, to eight: a unit of the page stays its offset in it, one below the page becomes
+// 0, one above it 0xFF, and one from base + 0x8000 on (negative to the packing) 0 again. So the
+// class is told apart from every other unit on bytes when all its units lie in the page but its
 // first and last (whose offsets 0 and 0xFF others share), its patterns on bytes hold exactly the
 // offsets of its units, and neither 0 nor 0xFF. A pattern's units are as many as its mask has
 // combinations of bits.
@@ -116,12 +116,12 @@ bool TUnitClass::ComparesAsBytesIn(char16_t base) const noexcept {
     std::size_t units = 0;
     for (int i = 0; i < Count; ++i)
         units += std::size_t{1} << std::popcount(unsigned{Masks[i]});
-    std::size_t inBlock = 0;
+    std::size_t inPage = 0;
     for (unsigned offset = 1; offset < 0xFF; ++offset) {
         const bool inClass = InClass(*this, static_cast<char16_t>(base + offset));
         if (inClass != InClassAsByte(*this, static_cast<unsigned char>(offset)))
             return false;
-        inBlock += inClass;
+        inPage += inClass;
     }
-    return inBlock == units && !InClassAsByte(*this, 0) && !InClassAsByte(*this, 0xFF);
+    return inPage == units && !InClassAsByte(*this, 0) && !InClassAsByte(*this, 0xFF);
 }

@@ -24,9 +24,9 @@ struct TUnitClass {
     bool IsExact() const noexcept;
     // Whether some pattern has an addend.
     bool HasAddends() const noexcept;
-    // The first unit of the block of 256 units that the class's first unit lies in.
-    char16_t Block() const noexcept;
-    // Whether the patterns may be compared on units narrowed to bytes as their offsets from base,
-    // the first unit of a block (see the .cpp).
+    // The first unit of the page of 256 units units that the class's first unit lies in.
+    char16_t Page() const noexcept;
+    // Whether the patterns may be compared on units taken as bytes as their offsets from base,
+    // the first unit of a page (see the .cpp).
     bool ComparesAsBytesIn(char16_t base) const noexcept;
 };

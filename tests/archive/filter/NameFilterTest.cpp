@@ -40,7 +40,7 @@ QStringList Names(const TFileDataArray& files, const TFilterList& view) {
     return names;
 }
 
-// The names whose folding contains the folded search text: what every road must give.
+// The names whose folding contains the folded search text: what every way must give.
 QStringList Defined(const TFileDataArray& files, const QString& search, const TCaseFolding& folding) {
     return Names(files, ReferenceView(files, search, folding));
 }

@@ -65,7 +65,7 @@ TFilterList View(const TFileDataArray& files, const QString& text, const TCaseFo
 
 // Whether the filter on every path this processor has gives the reference's view of files for each
 // of texts: typed one after the other into one filter, which narrows every view it can however many
-// entries it holds, and each from every entry. A failure names the path, the road and the text.
+// entries it holds, and each from every entry. A failure names the path, the way and the text.
 testing::AssertionResult EveryPathFinds(const TFileDataArray& files, const QStringList& texts,
                                         const TCaseFolding& folding) {
     for (const TScanPath path : ScanPathsOfThisMachine()) {
@@ -74,11 +74,11 @@ testing::AssertionResult EveryPathFinds(const TFileDataArray& files, const QStri
         for (const QString& text : texts) {
             const TFilterList expected = ReferenceView(files, text, folding);
             typing.Apply(files, text, typed);
-            const char* const road = typed != expected                              ? "typed"
-                                     : View(files, text, folding, path) != expected ? "from every entry"
-                                                                                    : nullptr;
-            if (road != nullptr)
-                return testing::AssertionFailure() << ScanPathName(path) << ", " << road << ": " << text.toStdString();
+            const char* const way = typed != expected                              ? "typed"
+                                    : View(files, text, folding, path) != expected ? "from every entry"
+                                                                                   : nullptr;
+            if (way != nullptr)
+                return testing::AssertionFailure() << ScanPathName(path) << ", " << way << ": " << text.toStdString();
         }
     }
     return testing::AssertionSuccess();

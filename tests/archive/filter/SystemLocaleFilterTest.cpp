@@ -75,7 +75,7 @@ TEST(SystemLocaleFilter, AgreesWithFoldingEveryWholeName) {
     SCOPED_TRACE(QLocale::system().name().toStdString());
     TRandomText random(20261216);
     QStringList names;
-    // Enough text for many stretches of the scan, so that names straddle where one would end.
+    // Enough text for many windows of the scan, so that names straddle where one would end.
     for (int i = 0; i < 12000; ++i)
         names << random.Name();
     const TFileDataArray files = ReaderLoaded(names);
