@@ -25,9 +25,6 @@ struct TAvx2 {
     static V AddBytes(V a, V b) noexcept { return _mm256_add_epi8(a, b); }
     static V Or(V a, V b) noexcept { return _mm256_or_si256(a, b); }
     static V And(V a, V b) noexcept { return _mm256_and_si256(a, b); }
-    static V Zero() noexcept { return _mm256_setzero_si256(); }
-    static V AllOnes() noexcept { return _mm256_set1_epi8(-1); }
-    static bool IsAllOnes(V v) noexcept { return _mm256_movemask_epi8(v) == -1; }
     static V EqualBytes(V a, V b) noexcept { return _mm256_cmpeq_epi8(a, b); }
     static V EqualUnits(V a, V b) noexcept { return _mm256_cmpeq_epi16(a, b); }
     static V ToBytes(const char16_t* at) noexcept { return _mm256_packus_epi16(Load(at), Load(at + Lanes)); }
@@ -61,17 +58,9 @@ TPrefilterKernel Avx2Kernel(const TProbes& probes) noexcept {
     return KernelFor<TAvx2>(probes);
 }
 
-TVerifyKernel Avx2Verifier() noexcept {
-    return NeedleAtIn<TAvx2>;
-}
-
 #else
 
 TPrefilterKernel Avx2Kernel(const TProbes&) noexcept {
-    return nullptr;
-}
-
-TVerifyKernel Avx2Verifier() noexcept {
     return nullptr;
 }
 

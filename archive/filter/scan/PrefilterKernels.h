@@ -55,25 +55,6 @@ struct TChunks {
     std::uint16_t* Candidates; // one bit a unit, a chunk an element
 };
 
-// A needle's units for verification in vectors (see TVerifier): rows of Padded units, a unit's
-// patterns one to a row, Size units in all; every unit past the needle is in the pattern (0,
-// 0xFFFF, 0xFFFF). Padded is a whole number of the widest vectors.
-struct TVerifyRows {
-    const char16_t* Addends;
-    const char16_t* Masks;
-    const char16_t* Values;
-    std::size_t Padded;
-    std::size_t Size;
-};
-constexpr std::size_t WidestVectorUnits = 16;
-
-// Whether the needle lies at text, of which rows.Padded units may be read: its units compared a
-// vector at a time, each against its class's patterns. Chosen once, as the prefilter's kernels are
-// (null where the set is not built).
-using TVerifyKernel = bool (*)(const TVerifyRows& rows, const char16_t* text) noexcept;
-TVerifyKernel Sse2Verifier() noexcept;
-TVerifyKernel Avx2Verifier() noexcept;
-
 // Each kernel sets the candidate bits of the chunks from c.From on, up to c.To, and returns the
 // chunk it stopped at: a unit is a candidate when the text has, at each probe's offset from it, a
 // unit that folds to the probe's unit. A unit whose last probe lies past what may be read

@@ -128,23 +128,6 @@ std::size_t PrefilterWith(const TChunks& c, const TProbes& probes) noexcept {
     return chunk;
 }
 
-// Verification of the needle at text, a vector of its units at a time (see TVerifyKernel).
-template <class Ops>
-bool NeedleAtIn(const TVerifyRows& rows, const char16_t* text) noexcept {
-    typename Ops::V equal = Ops::AllOnes();
-    for (std::size_t i = 0; i < rows.Padded; i += Ops::Lanes) {
-        const typename Ops::V units = Ops::Load(text + i);
-        typename Ops::V inClass = Ops::Zero();
-        for (std::size_t at = i; at < rows.Size; at += rows.Padded) {
-            const typename Ops::V shifted = Ops::AddUnits(units, Ops::Load(rows.Addends + at));
-            inClass = Ops::Or(
-                inClass, Ops::EqualUnits(Ops::Or(shifted, Ops::Load(rows.Masks + at)), Ops::Load(rows.Values + at)));
-        }
-        equal = Ops::And(equal, inClass);
-    }
-    return Ops::IsAllOnes(equal);
-}
-
 // The loop for probes, chosen by their count, form, lane width and patterns.
 template <class Ops, int Patterns, bool Bytes, TPatternForm Form>
 TPrefilterKernel KernelByProbes(const TProbes& probes) noexcept {

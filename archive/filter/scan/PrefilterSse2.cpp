@@ -20,9 +20,6 @@ struct TSse2 {
     static V AddBytes(V a, V b) noexcept { return _mm_add_epi8(a, b); }
     static V Or(V a, V b) noexcept { return _mm_or_si128(a, b); }
     static V And(V a, V b) noexcept { return _mm_and_si128(a, b); }
-    static V Zero() noexcept { return _mm_setzero_si128(); }
-    static V AllOnes() noexcept { return _mm_set1_epi8(-1); }
-    static bool IsAllOnes(V v) noexcept { return _mm_movemask_epi8(v) == 0xFFFF; }
     static V EqualBytes(V a, V b) noexcept { return _mm_cmpeq_epi8(a, b); }
     static V EqualUnits(V a, V b) noexcept { return _mm_cmpeq_epi16(a, b); }
     // Sixteen units turned into bytes with unsigned saturation (see TUnitClass::ComparesAsBytesIn), as
@@ -52,17 +49,9 @@ TPrefilterKernel Sse2Kernel(const TProbes& probes) noexcept {
     return KernelFor<TSse2>(probes);
 }
 
-TVerifyKernel Sse2Verifier() noexcept {
-    return NeedleAtIn<TSse2>;
-}
-
 #else
 
 TPrefilterKernel Sse2Kernel(const TProbes&) noexcept {
-    return nullptr;
-}
-
-TVerifyKernel Sse2Verifier() noexcept {
     return nullptr;
 }
 

@@ -11,15 +11,20 @@ TVerifier::TVerifier(std::u16string_view foldedNeedle, const TLoweringTable& low
         PrepareBorders(); // NeedleIn's, in place of the vectors
         return;
     }
+#if defined(__SSE2__)
     if (needsVectors && path != TScanPath::Portable)
-        PreparePatterns(lowering, path);
+        PreparePatterns(lowering);
+#else
+    (void)path;
+    (void)needsVectors;
+#endif
 }
 
 // Where every unit of the needle has a class of a few patterns, keeps them for NeedleAt: pattern by
 // pattern, each row as long as the needle padded to whole vectors, a unit of fewer patterns
 // repeating its last.
-void TVerifier::PreparePatterns(const TLoweringTable& lowering, TScanPath path) {
-    const std::size_t padded = (FNeedle.size() + WidestVectorUnits - 1) / WidestVectorUnits * WidestVectorUnits;
+void TVerifier::PreparePatterns(const TLoweringTable& lowering) {
+    const std::size_t padded = (FNeedle.size() + UnitsAtOnce - 1) / UnitsAtOnce * UnitsAtOnce;
     std::vector<TUnitClass> classes;
     int patterns = 1;
     for (const char16_t unit : FNeedle) {
@@ -42,13 +47,10 @@ void TVerifier::PreparePatterns(const TLoweringTable& lowering, TScanPath path) 
             masks[at] = unitClass.Masks[static_cast<std::size_t>(own)];
             values[at] = unitClass.Values[static_cast<std::size_t>(own)];
         }
+    FPadded = padded;
     FAddends = std::move(addends);
     FMasks = std::move(masks);
     FValues = std::move(values);
-    FRows = {FAddends.data(), FMasks.data(), FValues.data(), padded, size};
-    FInVectors = path == TScanPath::Avx2 ? Avx2Verifier() : nullptr;
-    if (FInVectors == nullptr)
-        FInVectors = Sse2Verifier();
 }
 
 // FBorders[i]: the length of the longest start of the needle, shorter than i + 1 units, that the
