@@ -12,11 +12,21 @@
 // one by one costs more than a pass that compares every unit of the needle, and the next growth's
 // prefilter takes the whole needle (up to Tuning::MostWholeProbes units): its candidates are matches.
 
+namespace {
+
+std::u16string_view UnitsOf(QStringView text) {
+    return {reinterpret_cast<const char16_t*>(text.data()), static_cast<std::size_t>(text.size())};
+}
+
+} // namespace
+
 TNameScan::TNameScan(QStringView foldedNeedle, const TLoweringTable& lowering, TScanPath path)
-    : FLength(static_cast<std::size_t>(foldedNeedle.size())),
-      FPrefilter(std::u16string_view(reinterpret_cast<const char16_t*>(foldedNeedle.data()), FLength), lowering, path),
-      FVerifier(std::u16string_view(reinterpret_cast<const char16_t*>(foldedNeedle.data()), FLength), lowering, path,
-                !FPrefilter.CandidatesAreMatches()) {}
+    : TNameScan(UnitsOf(foldedNeedle), TNeedleClasses(UnitsOf(foldedNeedle), lowering), lowering, path) {}
+
+TNameScan::TNameScan(std::u16string_view foldedNeedle, const TNeedleClasses& classes, const TLoweringTable& lowering,
+                     TScanPath path)
+    : FLength(foldedNeedle.size()), FPrefilter(foldedNeedle, classes, lowering, path),
+      FVerifier(foldedNeedle, classes, lowering, path, !FPrefilter.CandidatesAreMatches()) {}
 
 // The second pass, for a name that the window holds, at least as long as the needle:
 // whether a candidate lies where the needle would fit in the name. Where every unit of the needle

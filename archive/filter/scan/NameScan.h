@@ -8,6 +8,7 @@
 
 #include <QStringView>
 #include <cstddef>
+#include <string_view>
 
 // Searches names for a needle already folded (see TCaseFolding), folding the names' units through
 // the table on the fly: what folding each whole name and searching it gives, at the speed of a
@@ -37,6 +38,10 @@ public:
     void Narrow(const TFileDataArray& files, TFilterList& view) const;
 
 private:
+    // The classes of the needle's units, made once for the prefilter and the verification.
+    TNameScan(std::u16string_view foldedNeedle, const TNeedleClasses& classes, const TLoweringTable& lowering,
+              TScanPath path);
+
     template <bool ReadsThrough, class F>
     std::size_t Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out) const;
     template <bool ReadsThrough, bool NeedsVerification, class F>

@@ -22,7 +22,7 @@ struct TProbesOf {
     bool InVectors = true;
 };
 
-TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lowering, const std::size_t* offsets,
+TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TNeedleClasses& classes, const std::size_t* offsets,
                    int count) {
     TProbesOf made;
     TProbes& probes = made.Probes;
@@ -30,14 +30,14 @@ TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lower
     bool exact = true;
     bool addends = false;
     // The page of the first probe's units, which every class compared on bytes lies in.
-    const char16_t base = TUnitClass::Of(lowering.UnitsLoweringTo(foldedNeedle[offsets[0]])).Page();
+    const char16_t base = classes[offsets[0]].Page();
     probes.AsBytes = base == 0 || (count >= Tuning::BytesFromBaseFrom &&
                                    offsets[count - 1] - offsets[0] < Tuning::BytesFromBaseReach);
     probes.Count = count;
     for (int k = 0; k < count; ++k) {
         probes.Offsets[k] = offsets[k];
         probes.Lowered[k] = foldedNeedle[offsets[k]];
-        const TUnitClass unitClass = TUnitClass::Of(lowering.UnitsLoweringTo(probes.Lowered[k]));
+        const TUnitClass& unitClass = classes[offsets[k]];
         made.InVectors &= unitClass.Count >= 1 && unitClass.Count <= TUnitClass::Most;
         probes.AsBytes &= unitClass.ComparesAsBytesIn(base);
         exact &= unitClass.IsExact();
@@ -59,19 +59,20 @@ TProbesOf ProbesAt(std::u16string_view foldedNeedle, const TLoweringTable& lower
 
 } // namespace
 
-TPrefilter::TPrefilter(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path)
+TPrefilter::TPrefilter(std::u16string_view foldedNeedle, const TNeedleClasses& classes, const TLoweringTable& lowering,
+                       TScanPath path)
     : FLower(lowering.Data()) {
-    const TProbeOffsets chosen = ChooseProbes(foldedNeedle, lowering);
+    const TProbeOffsets chosen = ChooseProbes(classes, foldedNeedle.size());
     std::size_t offsets[TProbes::Most];
     for (int k = 0; k < chosen.Count(); ++k)
         offsets[k] = chosen[k];
-    const TProbesOf probes = ProbesAt(foldedNeedle, lowering, offsets, chosen.Count());
+    const TProbesOf probes = ProbesAt(foldedNeedle, classes, offsets, chosen.Count());
     FProbes = probes.Probes;
     if (probes.InVectors)
         FProbesKernels = KernelsFor(FProbes, path);
     FCandidatesAreMatches = static_cast<std::size_t>(chosen.Count()) == foldedNeedle.size();
     if (path != TScanPath::Portable && probes.InVectors && !FCandidatesAreMatches)
-        PrepareWhole(foldedNeedle, lowering, path);
+        PrepareWhole(foldedNeedle, classes, path);
 }
 
 TPrefilter::TKernels TPrefilter::KernelsFor(const TProbes& probes, TScanPath path) noexcept {
@@ -84,13 +85,13 @@ TPrefilter::TKernels TPrefilter::KernelsFor(const TProbes& probes, TScanPath pat
 }
 
 // Every unit of the needle as a probe, where the vector kernels can take them all.
-void TPrefilter::PrepareWhole(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path) {
+void TPrefilter::PrepareWhole(std::u16string_view foldedNeedle, const TNeedleClasses& classes, TScanPath path) {
     if (foldedNeedle.size() > static_cast<std::size_t>(TProbes::Most))
         return;
     std::size_t offsets[TProbes::Most];
     for (std::size_t offset = 0; offset < foldedNeedle.size(); ++offset)
         offsets[offset] = offset;
-    const TProbesOf whole = ProbesAt(foldedNeedle, lowering, offsets, static_cast<int>(foldedNeedle.size()));
+    const TProbesOf whole = ProbesAt(foldedNeedle, classes, offsets, static_cast<int>(foldedNeedle.size()));
     // Only where the other units cost no more to compare than the probes do, as the weighing of the
     // two ways (TNameScan::ComparesWhole) takes them to; or, on text taken as bytes once, where they need
     // a dearer form only, which the weighing counts as more probes.

@@ -4,6 +4,7 @@
 #include "ProbeChoice.h"
 #include "ScanPath.h"
 #include "TLoweringTable.h"
+#include "UnitClass.h"
 
 #include <array>
 #include <cstddef>
@@ -17,8 +18,10 @@
 // was made for.
 class TPrefilter {
 public:
-    // foldedNeedle must not be empty; lowering must outlive the prefilter.
-    TPrefilter(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path);
+    // foldedNeedle must not be empty, and classes its units' classes under lowering, which must
+    // outlive the prefilter.
+    TPrefilter(std::u16string_view foldedNeedle, const TNeedleClasses& classes, const TLoweringTable& lowering,
+               TScanPath path);
 
     // Whether every unit of the needle is a probe: then a candidate is a match. Otherwise a
     // candidate is where the needle may be, and the units that are not probes await verification.
@@ -39,7 +42,7 @@ public:
     bool WholeBytesOnce() const noexcept { return FWhole.BytesOnce; }
 
 private:
-    void PrepareWhole(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path);
+    void PrepareWhole(std::u16string_view foldedNeedle, const TNeedleClasses& classes, TScanPath path);
 
     // The vector kernels a set of probes runs on, chosen once, widest first: each takes the chunks
     // the one before leaves, and the portable kernel what they all leave. None where the path has

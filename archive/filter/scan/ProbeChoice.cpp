@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,27 +38,26 @@ namespace {
 
 // What comparing a class costs the prefilter's kernels, which compare every probe the way the
 // dearest one needs: more patterns, then units that cannot be taken as bytes, then addends, then
-// masks.
-auto CostOf(const TUnitClass& unitClass) {
-    return std::tuple(unitClass.Count, !unitClass.ComparesAsBytesIn(unitClass.Page()), unitClass.HasAddends(),
-                      !unitClass.IsExact());
+// masks. One number, so that costs compare in one step: each long needle's units are compared
+// with the dearest probe's several times over.
+using TCost = std::uint32_t;
+
+TCost CostOf(const TUnitClass& unitClass) {
+    return static_cast<TCost>(unitClass.Count) << 3 |
+           static_cast<TCost>(!unitClass.ComparesAsBytesIn(unitClass.Page())) << 2 |
+           static_cast<TCost>(unitClass.HasAddends()) << 1 | static_cast<TCost>(!unitClass.IsExact());
 }
 
-using TCost = decltype(CostOf(TUnitClass{}));
-
-// Each unit's cost is worked out once, however often the needle repeats it: working it out takes
-// the unit's class through every offset of its page, and a long text pasted into the search box
-// repeats few units many times.
-std::vector<TCost> CostsOfUnits(std::u16string_view foldedNeedle, const TLoweringTable& lowering) {
-    std::unordered_map<char16_t, TCost> known;
+// Each distinct unit's cost is worked out once, however often the needle repeats it.
+std::vector<TCost> CostsOfUnits(const TNeedleClasses& classes, std::size_t length) {
+    std::vector<TCost> distinctCosts;
+    distinctCosts.reserve(classes.Distinct().size());
+    for (const TUnitClass& unitClass : classes.Distinct())
+        distinctCosts.push_back(CostOf(unitClass));
     std::vector<TCost> costs;
-    costs.reserve(foldedNeedle.size());
-    for (const char16_t unit : foldedNeedle) {
-        const auto [at, isNew] = known.try_emplace(unit);
-        if (isNew)
-            at->second = CostOf(TUnitClass::Of(lowering.UnitsLoweringTo(unit)));
-        costs.push_back(at->second);
-    }
+    costs.reserve(length);
+    for (std::size_t offset = 0; offset < length; ++offset)
+        costs.push_back(distinctCosts[classes.DistinctAt(offset)]);
     return costs;
 }
 
@@ -76,8 +73,8 @@ std::pair<std::size_t, TCost> ProbesWanted(std::vector<TCost> costs) {
 
 } // namespace
 
-TProbeOffsets ChooseProbes(std::u16string_view foldedNeedle, const TLoweringTable& lowering) {
-    const std::vector<TCost> costs = CostsOfUnits(foldedNeedle, lowering);
+TProbeOffsets ChooseProbes(const TNeedleClasses& classes, std::size_t length) {
+    const std::vector<TCost> costs = CostsOfUnits(classes, length);
     const auto [wanted, dearest] = ProbesWanted(costs);
     TProbeOffsets probes;
     for (std::size_t offset = 0; offset < costs.size(); ++offset)

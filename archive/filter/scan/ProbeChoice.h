@@ -1,10 +1,9 @@
 #pragma once
 
 #include "PrefilterKernels.h"
-#include "TLoweringTable.h"
+#include "UnitClass.h"
 
 #include <cstddef>
-#include <string_view>
 
 // The offsets of a needle's probe units, up to TProbes::Most, in increasing order.
 class TProbeOffsets {
@@ -23,10 +22,10 @@ private:
     int FCount = 0;
 };
 
-// The units of foldedNeedle (not empty) that the prefilter compares, chosen as the units whose
-// classes under lowering cost least to compare (every probe is compared the way the dearest one
+// The units of a needle of length units (not empty) that the prefilter compares, chosen as the
+// units whose classes cost least to compare (every probe is compared the way the dearest one
 // needs), spread over the needle: the three cheapest units, or the two cheapest where a third
 // would cost more than both. Among units of the same cost, each next one lies as far as it can
 // from those taken, the first from the start, since a needle is told apart by probes spread over
 // it.
-TProbeOffsets ChooseProbes(std::u16string_view foldedNeedle, const TLoweringTable& lowering);
+TProbeOffsets ChooseProbes(const TNeedleClasses& classes, std::size_t length);

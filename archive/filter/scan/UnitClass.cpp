@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cstddef>
+#include <unordered_map>
 
 namespace {
 
@@ -77,23 +79,17 @@ bool TUnitClass::HasAddends() const noexcept {
 
 namespace {
 
-// Whether unit is in one of the class's patterns.
-bool InClass(const TUnitClass& unitClass, char16_t unit) noexcept {
-    for (int i = 0; i < std::min(unitClass.Count, TUnitClass::Most); ++i)
-        if (static_cast<char16_t>(static_cast<char16_t>(unit + unitClass.Addends[i]) | unitClass.Masks[i]) ==
-            unitClass.Values[i])
-            return true;
-    return false;
-}
-
-// Whether byte is in one of the class's patterns taken on bytes: their low bytes, the addition
-// wrapping at eight bits.
-bool InClassAsByte(const TUnitClass& unitClass, unsigned char byte) noexcept {
-    for (int i = 0; i < std::min(unitClass.Count, TUnitClass::Most); ++i)
-        if (static_cast<unsigned char>(static_cast<unsigned char>(byte + unitClass.Addends[i]) | unitClass.Masks[i]) ==
-            static_cast<unsigned char>(unitClass.Values[i]))
-            return true;
-    return false;
+// Calls visit with each member of the pattern ((member + addend) | mask) == value of TUnit's width:
+// each combination of mask's bits, less the addend. A value without every bit of its mask has none.
+template <class TUnit, class F>
+void ForEachMember(TUnit addend, TUnit mask, TUnit value, F visit) {
+    if ((value & mask) != mask)
+        return;
+    for (TUnit bits = mask;; bits = static_cast<TUnit>((bits - 1) & mask)) {
+        visit(static_cast<TUnit>(((value & ~mask) | bits) - addend));
+        if (bits == 0)
+            return;
+    }
 }
 
 } // namespace
@@ -107,21 +103,39 @@ char16_t TUnitClass::Page() const noexcept {
 // then, signed, to eight: a unit of the page stays its offset in it, one below the page becomes
 // 0, one above it 0xFF, and one from base + 0x8000 on (negative to the packing) 0 again. So the
 // class is told apart from every other unit on bytes when all its units lie in the page but its
-// first and last (whose offsets 0 and 0xFF others share), its patterns on bytes hold exactly the
-// offsets of its units, and neither 0 nor 0xFF. A pattern's units are as many as its mask has
-// combinations of bits.
+// first and last offsets (which others share), no two patterns share a unit, and its patterns on
+// bytes (their low bytes, the addition wrapping at eight bits) hold exactly the offsets of its
+// units.
 bool TUnitClass::ComparesAsBytesIn(char16_t base) const noexcept {
     if (Count < 1 || Count > Most || (base & 0xFF) != 0)
         return false;
+    std::bitset<256> offsets;
+    std::bitset<256> bytes;
     std::size_t units = 0;
-    for (int i = 0; i < Count; ++i)
-        units += std::size_t{1} << std::popcount(unsigned{Masks[i]});
-    std::size_t inPage = 0;
-    for (unsigned offset = 1; offset < 0xFF; ++offset) {
-        const bool inClass = InClass(*this, static_cast<char16_t>(base + offset));
-        if (inClass != InClassAsByte(*this, static_cast<unsigned char>(offset)))
-            return false;
-        inPage += inClass;
+    bool inPage = true;
+    for (int i = 0; i < Count; ++i) {
+        if ((Values[i] & Masks[i]) != Masks[i])
+            return false; // a pattern of no unit
+        ForEachMember<char16_t>(Addends[i], Masks[i], Values[i], [&](char16_t unit) {
+            const unsigned offset = unit & 0xFFu;
+            inPage &= (unit & 0xFF00) == base && offset != 0 && offset != 0xFF;
+            offsets.set(offset);
+            ++units;
+        });
+        const auto low = [](char16_t unit) { return static_cast<unsigned char>(unit); };
+        ForEachMember<unsigned char>(low(Addends[i]), low(Masks[i]), low(Values[i]),
+                                     [&](unsigned char byte) { bytes.set(byte); });
     }
-    return inPage == units && !InClassAsByte(*this, 0) && !InClassAsByte(*this, 0xFF);
+    return inPage && units == offsets.count() && offsets == bytes;
+}
+
+TNeedleClasses::TNeedleClasses(std::u16string_view foldedNeedle, const TLoweringTable& lowering) {
+    std::unordered_map<char16_t, std::size_t> placeOf; // each distinct unit's place in FDistinct
+    FDistinctAt.reserve(foldedNeedle.size());
+    for (const char16_t unit : foldedNeedle) {
+        const auto [at, isNew] = placeOf.try_emplace(unit, FDistinct.size());
+        if (isNew)
+            FDistinct.push_back(TUnitClass::Of(lowering.UnitsLoweringTo(unit)));
+        FDistinctAt.push_back(at->second);
+    }
 }

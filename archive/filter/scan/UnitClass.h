@@ -1,8 +1,11 @@
 #pragma once
 
+#include "TLoweringTable.h"
 #include "Tuning.h"
 
 #include <array>
+#include <cstddef>
+#include <string_view>
 #include <vector>
 
 // The units that lower to one unit of a needle, as patterns of an addend, a mask and a value: a
@@ -29,4 +32,23 @@ struct TUnitClass {
     // Whether the patterns may be compared on units taken as bytes as their offsets from base,
     // the first unit of a page (see the .cpp).
     bool ComparesAsBytesIn(char16_t base) const noexcept;
+};
+
+// The class of each unit of a needle, made once for all who ask (the choice of probes, the probes,
+// the verification): each distinct unit's class is worked out once, since a long text pasted into
+// the search box repeats few units many times.
+class TNeedleClasses {
+public:
+    // Throws std::bad_alloc.
+    TNeedleClasses(std::u16string_view foldedNeedle, const TLoweringTable& lowering);
+
+    // The class of the needle's unit at offset.
+    const TUnitClass& operator[](std::size_t offset) const noexcept { return FDistinct[FDistinctAt[offset]]; }
+    // The classes of the needle's distinct units, and which of them the unit at offset has.
+    const std::vector<TUnitClass>& Distinct() const noexcept { return FDistinct; }
+    std::size_t DistinctAt(std::size_t offset) const noexcept { return FDistinctAt[offset]; }
+
+private:
+    std::vector<TUnitClass> FDistinct;
+    std::vector<std::size_t> FDistinctAt;
 };

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-TVerifier::TVerifier(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path,
-                     bool needsVectors)
+TVerifier::TVerifier(std::u16string_view foldedNeedle, const TNeedleClasses& classes, const TLoweringTable& lowering,
+                     TScanPath path, bool needsVectors)
     : FNeedle(foldedNeedle), FLower(lowering.Data()) {
     if (FNeedle.size() > Tuning::LongestComparedAtCandidates) {
         PrepareBorders(); // NeedleIn's, in place of the vectors
@@ -13,7 +13,7 @@ TVerifier::TVerifier(std::u16string_view foldedNeedle, const TLoweringTable& low
     }
 #if defined(__SSE2__)
     if (needsVectors && path != TScanPath::Portable)
-        PreparePatterns(lowering);
+        PreparePatterns(classes);
 #else
     (void)path;
     (void)needsVectors;
@@ -23,15 +23,13 @@ TVerifier::TVerifier(std::u16string_view foldedNeedle, const TLoweringTable& low
 // Where every unit of the needle has a class of a few patterns, keeps them for NeedleAt: pattern by
 // pattern, each row as long as the needle padded to whole vectors, a unit of fewer patterns
 // repeating its last.
-void TVerifier::PreparePatterns(const TLoweringTable& lowering) {
+void TVerifier::PreparePatterns(const TNeedleClasses& classes) {
     const std::size_t padded = (FNeedle.size() + UnitsAtOnce - 1) / UnitsAtOnce * UnitsAtOnce;
-    std::vector<TUnitClass> classes;
     int patterns = 1;
-    for (const char16_t unit : FNeedle) {
-        classes.push_back(TUnitClass::Of(lowering.UnitsLoweringTo(unit)));
-        if (classes.back().Count > TUnitClass::Most)
+    for (const TUnitClass& unitClass : classes.Distinct()) {
+        if (unitClass.Count > TUnitClass::Most)
             return;
-        patterns = std::max(patterns, classes.back().Count);
+        patterns = std::max(patterns, unitClass.Count);
     }
     // Every unit past the needle is in the pattern (0, 0xFFFF, 0xFFFF).
     const std::size_t size = static_cast<std::size_t>(patterns) * padded;

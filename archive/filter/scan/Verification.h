@@ -3,6 +3,7 @@
 #include "ScanPath.h"
 #include "TLoweringTable.h"
 #include "Tuning.h"
+#include "UnitClass.h"
 
 #include <cstddef>
 #include <string_view>
@@ -21,10 +22,12 @@
 // a name of one unit repeated could cost the needle's length at every unit of the name.
 class TVerifier {
 public:
-    // foldedNeedle and lowering must outlive the verifier. None of the vectors' patterns are made
-    // when the prefilter's candidates are matches already (needsVectors false), nor for a needle
-    // that NeedleIn searches for. Throws std::bad_alloc.
-    TVerifier(std::u16string_view foldedNeedle, const TLoweringTable& lowering, TScanPath path, bool needsVectors);
+    // classes are foldedNeedle's units' classes under lowering; foldedNeedle and lowering must
+    // outlive the verifier. None of the vectors' patterns are made when the prefilter's candidates
+    // are matches already (needsVectors false), nor for a needle that NeedleIn searches for.
+    // Throws std::bad_alloc.
+    TVerifier(std::u16string_view foldedNeedle, const TNeedleClasses& classes, const TLoweringTable& lowering,
+              TScanPath path, bool needsVectors);
 
     // Whether the needle is long enough to be searched for by NeedleIn.
     bool SearchesNames() const noexcept { return !FBorders.empty(); }
@@ -61,7 +64,7 @@ public:
     }
 
 private:
-    void PreparePatterns(const TLoweringTable& lowering);
+    void PreparePatterns(const TNeedleClasses& classes);
     void PrepareBorders();
 
 #if defined(__SSE2__)
