@@ -6,11 +6,10 @@
 // candidate bit where the needle may start. The second takes the window's names one by one and
 // asks whether a candidate lies inside each, without a branch on the answer; where the needle has
 // units that the probes did not compare, the names with a candidate go through verification before
-// the window grows, while their text is still near. A filter of every entry asks for the text a
-// little ahead of the name it is at, and the names are verified while that text comes. Where most
-// names of a growth had a candidate (a folder or an ending that every name shares), verifying them
-// one by one costs more than a pass that compares every unit of the needle, and the next growth's
-// prefilter takes the whole needle (up to Tuning::MostWholeProbes units): its candidates are matches.
+// the window grows, while their text is still near. Where most names of a growth had a candidate
+// (a folder or an ending that every name shares), verifying them one by one costs more than a pass
+// that compares every unit of the needle, and the next growth's prefilter takes the whole needle
+// (up to Tuning::MostWholeProbes units): its candidates are matches.
 
 namespace {
 
@@ -79,7 +78,7 @@ PFileData* TNameScan::Verify(const TFileDataArray& files, const TScanWindow& win
 void TNameScan::Filter(const TFileDataArray& files, TFilterList& view) const {
     view.resize(files.Count());
     const auto everyEntry = [](std::size_t i) { return static_cast<PFileData>(i); };
-    view.resize(Keep<true>(files, files.Count(), everyEntry, view.data()));
+    view.resize(Keep(files, files.Count(), everyEntry, view.data()));
 }
 
 void TNameScan::Narrow(const TFileDataArray& files, TFilterList& view) const {
@@ -98,21 +97,20 @@ void TNameScan::Narrow(const TFileDataArray& files, TFilterList& view) const {
         }
         return entries[i];
     };
-    view.resize(Keep<false>(files, count, viewEntry, view.data()));
+    view.resize(Keep(files, count, viewEntry, view.data()));
 }
 
 // Writes to out, in order, the entries whose names contain the needle, of the count entries that
 // entryAt(i) gives in increasing order; returns how many. out may be where the entries come from:
-// an entry is written no further than where it was read. ReadsThrough: the entries are every entry,
-// whose names' text is read straight through, and the text a little ahead of each name is asked
-// for; otherwise entryAt asks for what it needs ahead itself.
-template <bool ReadsThrough, class F>
+// an entry is written no further than where it was read. entryAt asks the processor for what it
+// knows lies ahead; the names of every entry lie in order, and the processor finds their text itself.
+template <class F>
 std::size_t TNameScan::Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out) const {
-    return FPrefilter.CandidatesAreMatches() ? Keep<ReadsThrough, false>(files, count, entryAt, out)
-                                             : Keep<ReadsThrough, true>(files, count, entryAt, out);
+    return FPrefilter.CandidatesAreMatches() ? Keep<false>(files, count, entryAt, out)
+                                             : Keep<true>(files, count, entryAt, out);
 }
 
-template <bool ReadsThrough, bool NeedsVerification, class F>
+template <bool NeedsVerification, class F>
 std::size_t TNameScan::Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out) const {
     const TNameStore& names = files.Names();
     PFileData* const first = out;
@@ -143,8 +141,6 @@ std::size_t TNameScan::Keep(const TFileDataArray& files, std::size_t count, F en
             }
             window.Cover(names, name, FPrefilter, NeedsVerification && whole);
         }
-        if (ReadsThrough)
-            window.ReadAhead(name);
         out += HasCandidate(window, name);
     }
     if (NeedsVerification && !whole)

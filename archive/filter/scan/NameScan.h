@@ -42,9 +42,9 @@ private:
     TNameScan(std::u16string_view foldedNeedle, const TNeedleClasses& classes, const TLoweringTable& lowering,
               TScanPath path);
 
-    template <bool ReadsThrough, class F>
+    template <class F>
     std::size_t Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out) const;
-    template <bool ReadsThrough, bool NeedsVerification, class F>
+    template <bool NeedsVerification, class F>
     std::size_t Keep(const TFileDataArray& files, std::size_t count, F entryAt, PFileData* out) const;
     bool ComparesWhole(std::size_t candidates, std::size_t grownUnits) const noexcept;
     bool HasCandidate(const TScanWindow& window, TNameRef name) const noexcept;

@@ -57,17 +57,6 @@ struct TScanWindow {
         Grown = static_cast<std::size_t>(End - from);
     }
 
-    // Asks the processor for the text a little ahead of name, which the window holds: two cache
-    // lines, since a name is about that long.
-    void ReadAhead(TNameRef name) const noexcept {
-        constexpr std::size_t LineUnits = 64 / sizeof(char16_t);
-        const std::size_t ahead = static_cast<std::size_t>(name.Start - Start) + Tuning::ReadAheadUnits;
-        if (ahead + LineUnits < Readable) {
-            __builtin_prefetch(Text + ahead);
-            __builtin_prefetch(Text + ahead + LineUnits);
-        }
-    }
-
 private:
     // Whether growing on to name's end keeps the window whole: in the same store block and no
     // larger than a window may be, over a gap short enough to be prefiltered through.

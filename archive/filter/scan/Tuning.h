@@ -53,10 +53,9 @@ constexpr std::size_t UnitsPerVerificationBytesOnce = 576;
 // costs about what starting another window does.
 constexpr std::uint64_t LongestGap = 64;
 
-// A window's bits grow by at most this many units at a time, and the processor is asked for the
-// text twice as far ahead: that covers the next growth while the names of this one are verified.
+// A window's bits grow by at most this many units at a time: the text of a growth stays near while
+// its names are verified.
 constexpr std::uint64_t GrowthUnits = 2048;
-constexpr std::size_t ReadAheadUnits = 2 * GrowthUnits;
 
 // Needles longer than this are searched for in a name's text rather than compared at each of its
 // candidates: a name of one unit repeated could cost the needle's length at every unit.
