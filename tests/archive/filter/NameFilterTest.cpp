@@ -253,7 +253,7 @@ TEST(NameFilter, NamesInTwoBlocksAreEachSearchedInTheirOwn) {
 // Typing on: one filter takes text after text, narrowing the view of the text before wherever that
 // is allowed, however small the view (so that small fixtures narrow too), and must give exactly the
 // rows of a filter over every entry and of folding every name.
-TEST(NameFilter, NarrowingGivesTheRowsOfAWholeFilter) {
+TEST(NameFilter, NarrowingGivesTheRowsOfAFilterOfEveryEntry) {
     const auto names = {
         u"Models\\Armor.obj", u"ΟΣ.txt", u"ΟΣΑ.txt", u"θέσεις\\οσα", u"dir\\İstanbul", u"DIR\\Izmir", u"dır\\ılık",
         u"sound\\ARMORY.wav", u"",       u"Straße",  u"STRASSE"};

@@ -216,12 +216,12 @@ TEST(ScanPaths, TellEachLetterApartFromTheUnitsAroundIt) {
     }
 }
 
-// Texts whose units lie in one block of 256 (Greek, kana; Latin-1 and ASCII), where the scan takes
-// units as bytes, their offsets in the block: names of the text with one unit in its place from
-// every other block at the same offset, or the block's own first or last unit (whose offsets the
-// units outside the block share once narrowed), hold the text only where the unit is its own. The
+// Texts whose units lie in one page of 256 (Greek, kana; Latin-1 and ASCII), where the scan takes
+// units as bytes, their offsets in the page: names of the text with one unit in its place from
+// every other page at the same offset, or the page's own first or last unit (whose offsets the
+// units outside the page share once taken as bytes), hold the text only where the unit is its own. The
 // text in capitals too, and names of it in capitals.
-TEST(ScanPaths, TellTheTextFromUnitsOfOtherBlocksAtTheSameOffsets) {
+TEST(ScanPaths, TellTheTextFromUnitsOfOtherPagesAtTheSameOffsets) {
     for (const auto& [language, texts] : {std::pair{QLocale::Greek, QStringList{u"μοντέλα"_s, u"τέλ"_s, u"έ"_s}},
                                           std::pair{QLocale::Japanese, QStringList{u"テクスチャ"_s, u"ャ"_s}},
                                           std::pair{QLocale::German, QStringList{u"größe"_s, u"öl"_s}}}) {
@@ -232,9 +232,9 @@ TEST(ScanPaths, TellTheTextFromUnitsOfOtherBlocksAtTheSameOffsets) {
             for (qsizetype at = 0; at < text.size(); ++at) {
                 const char16_t unit = text[at].unicode();
                 const auto withUnit = [&](char16_t other) { return QString(text).replace(at, 1, QChar(other)); };
-                for (unsigned block = 0; block < 0x100; ++block)
-                    if (block < 0xD8 || block > 0xDF) // no surrogates
-                        names << withUnit(static_cast<char16_t>(block << 8 | (unit & 0xFF)));
+                for (unsigned page = 0; page < 0x100; ++page)
+                    if (page < 0xD8 || page > 0xDF) // no surrogates
+                        names << withUnit(static_cast<char16_t>(page << 8 | (unit & 0xFF)));
                 names << withUnit(unit & 0xFF00) << withUnit(unit | 0xFF);
             }
             const TFileDataArray files = FilesNamed(names);

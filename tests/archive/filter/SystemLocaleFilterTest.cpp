@@ -1,7 +1,7 @@
 // The filter under the system's own locale, as the main window makes it: run once under each of several
 // locales (see the list in tests/CMakeLists.txt), with LC_ALL set, which is what QLocale::system()
 // reads. Random names drawn from the characters whose lowering is special somewhere and from plain
-// ASCII, random search texts, whole filters and chains of narrowing keystrokes, all against
+// ASCII, random search texts, filters of every entry and chains of narrowing keystrokes, all against
 // folding every whole name.
 #include "ArchiveWriter.h"
 #include "IndexReader.h"
@@ -86,7 +86,7 @@ TEST(SystemLocaleFilter, AgreesWithFoldingEveryWholeName) {
     TFilterList view;
     std::size_t kept = 0;
     for (int round = 0; round < 150; ++round) {
-        // A whole filter, then keystrokes that add a character at either end or take one away.
+        // A filter of every entry, then keystrokes that add a character at either end or take one away.
         QString text = random.Search(names);
         filter.Forget();
         filter.Apply(files, text, view);
