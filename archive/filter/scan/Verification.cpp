@@ -15,6 +15,7 @@ TVerifier::TVerifier(std::u16string_view foldedNeedle, const TNeedleClasses& cla
     if (needsVectors && path != TScanPath::Portable)
         PreparePatterns(classes);
 #else
+    (void)classes;
     (void)path;
     (void)needsVectors;
 #endif
